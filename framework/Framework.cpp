@@ -1,0 +1,319 @@
+#include "Framework.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "State.h"
+#include "platform/MessageBox.h"
+
+Framework* framework = nullptr;
+
+namespace {
+
+// The compiler's build date and time: "Mmm dd yyyy hh:mm:ss".
+const char* const BUILD_STAMP = __DATE__ " " __TIME__;
+
+// Fatal messages are cut to this many characters (terminator included) for
+// the message box; the log always gets the whole message.
+const int ERROR_BOX_LENGTH = 260;
+
+Framework::TickSource tickSource = nullptr;
+
+void ShowAndLogFatal(const std::string& message) {
+    char boxText[ERROR_BOX_LENGTH];
+    std::snprintf(boxText, sizeof(boxText), "%s", message.c_str());
+    Platform::ShowErrorBox("Error", boxText);
+    std::cout << "Error:" << std::endl;
+    std::cout << message << std::endl;
+}
+
+}  // namespace
+
+// --- GammaValues ------------------------------------------------------------
+
+Framework::GammaValues::GammaValues() : red(1.0f), green(1.0f), blue(1.0f) {}
+
+void Framework::GammaValues::Set(float red, float green, float blue) {
+    this->red = red;
+    this->green = green;
+    this->blue = blue;
+}
+
+void Framework::GammaValues::Inc(float step) {
+    red += step;
+    green += step;
+    blue += step;
+    const float limit = 10.0f;
+    if (red > limit || green > limit || blue > limit) {
+        Set(limit, limit, limit);
+    }
+}
+
+void Framework::GammaValues::Dec(float step) {
+    red -= step;
+    green -= step;
+    blue -= step;
+    const float limit = 0.1f;
+    if (red < limit || green < limit || blue < limit) {
+        Set(limit, limit, limit);
+    }
+}
+
+// --- Construction and shut-down ---------------------------------------------
+
+Framework::Framework(FrameworkSettings* settings)
+    : screen(nullptr),
+      keys(nullptr),
+      oldKeys(nullptr),
+      numKeys(0),
+      audioDisabled(false),
+      audioOpen(false),
+      maxFps(25),
+      frames(0),
+      fps(0),
+      drawFps(false),
+      fpsFont(nullptr),
+      noRedraw(false) {
+    Output("Initializing framework...");
+    if (framework != nullptr) {
+        framework->Error("Two instances of the framework aren't allowed!");
+    }
+    if (settings != nullptr) {
+        this->settings = *settings;
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
+        Error("Can't init SDL!");
+    }
+
+    char block[_MAX_STR_LENGTH];
+    std::snprintf(block, sizeof(block),
+                  "===================\n"
+                  "Video informations:\n"
+                  "===================\n"
+                  "Screen width = %d\n"
+                  "Screen height = %d\n"
+                  "Screen bits per pixel = %d\n"
+                  "Double buffering = %d\n"
+                  "Fullscreen = %d\n"
+                  "Max frames per second = %d\n"
+                  "Caption = \"%s\"",
+                  this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
+                  this->settings.doubleBuf ? 1 : 0, this->settings.fullscreen ? 1 : 0,
+                  static_cast<int>(maxFps), this->settings.caption.c_str());
+    Output(block);
+
+    ShowDisplayModes();
+
+    screen = SDL_SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
+                              VideoModeFlags());
+    if (screen == nullptr) {
+        Error("Can't set video mode!");
+    }
+    Output("Video mode set!");
+
+    this->settings.caption += " - Build: ";
+    this->settings.caption += BUILD_STAMP;
+    SetCaption(this->settings.caption);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    if (TTF_Init() == -1) {
+        Error("Can't init SDL_ttf!");
+    }
+
+    std::snprintf(block, sizeof(block),
+                  "===================\n"
+                  "Audio informations:\n"
+                  "===================\n"
+                  "Frequency = %d\n"
+                  "Channels = %d\n"
+                  "Chunk size = %d",
+                  this->settings.audioFrequency, this->settings.audioChannels,
+                  this->settings.audioChunkSize);
+    Output(block);
+
+    audioDisabled = this->settings.audioDisabled;
+    audioOpen = false;
+    if (!audioDisabled) {
+        if (Mix_OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
+                          this->settings.audioChannels, this->settings.audioChunkSize) == -1) {
+            Error("Can't init audio!");
+        }
+        Output("Audio initialized!");
+        audioOpen = true;
+    }
+
+    keys = SDL_GetKeyState(&numKeys);
+    std::snprintf(block, sizeof(block), "Number of keys: %d", numKeys);
+    Output(block);
+    oldKeys = new Uint8[numKeys]();
+
+    framework = this;
+    Output("Framework initialized!");
+}
+
+Framework::~Framework() {
+    Output("Shutting down framework...");
+    for (State* state : states) {
+        delete state;
+    }
+    states.clear();
+    delete[] oldKeys;
+    oldKeys = nullptr;
+    if (audioOpen) {
+        Mix_CloseAudio();
+        audioOpen = false;
+    }
+    TTF_Quit();
+    SDL_Quit();
+    screen = nullptr;
+    if (framework == this) {
+        framework = nullptr;
+    }
+    Output("Framework shut down!");
+}
+
+Uint32 Framework::VideoModeFlags() const {
+    Uint32 flags = SDL_HWSURFACE;
+    if (settings.doubleBuf) {
+        flags |= SDL_DOUBLEBUF;
+    }
+    if (settings.fullscreen) {
+        flags |= SDL_FULLSCREEN;
+    }
+    return flags;
+}
+
+// --- Log and fatal errors ---------------------------------------------------
+
+void Framework::Error(std::string message) {
+    ShowAndLogFatal(message);
+    delete this;
+    std::exit(1);
+}
+
+void Framework::FatalError(std::string message) {
+    if (framework != nullptr) {
+        framework->Error(message);
+    }
+    ShowAndLogFatal(message);
+    std::exit(1);
+}
+
+void Framework::Output(std::string message) const { std::cout << message << std::endl; }
+
+// --- Accessors --------------------------------------------------------------
+
+std::string Framework::GetVersion() const { return settings.version; }
+
+void Framework::SetCaption(std::string caption) const {
+    SDL_WM_SetCaption(caption.c_str(), nullptr);
+}
+
+int Framework::GetMaxFps() const { return static_cast<int>(maxFps); }
+
+SDL_Surface* Framework::GetScreen() { return screen; }
+
+int Framework::GetScreenW() const { return screen != nullptr ? screen->w : 0; }
+
+int Framework::GetScreenH() const { return screen != nullptr ? screen->h : 0; }
+
+void Framework::ShowDisplayModes() const {
+    SDL_Rect** modes = SDL_ListModes(nullptr, VideoModeFlags());
+    if (modes == nullptr) {
+        Output("Warning: Failed to list video modes!");
+        return;
+    }
+    if (modes == reinterpret_cast<SDL_Rect**>(-1)) {
+        Output("All video modes are available!");
+        return;
+    }
+    Output("Available video modes:");
+    char line[_MAX_STR_LENGTH];
+    for (int i = 0; modes[i] != nullptr; ++i) {
+        std::snprintf(line, sizeof(line), "Mode Nr. %d: width=%d height=%d", i + 1, modes[i]->w,
+                      modes[i]->h);
+        Output(line);
+    }
+}
+
+// --- States and the main loop -----------------------------------------------
+
+void Framework::AddState(State* state) {
+    Output("State added!");
+    states.push_back(state);
+}
+
+void Framework::Run() {
+    const Uint32 frameBudget = 1000 / maxFps;
+    Uint32 secondStart = GetTicks();
+    frames = 0;
+    fps = 0;
+    bool drawnInRun = false;
+
+    for (State* state : states) {
+        state->Init();
+        state->SetDone(false);
+        while (!state->GetDone()) {
+            ++frames;
+            const Uint32 frameStart = GetTicks();
+            std::memcpy(oldKeys, keys, numKeys);
+            if (!ProcessEvents()) {
+                break;
+            }
+            SDL_PumpEvents();
+            state->Input();
+            state->Update();
+            if (noRedraw && drawnInRun) {
+                continue;
+            }
+            // The loop never sleeps: the rest of the frame is spent redrawing,
+            // which keeps the game at 25 steps while drawing as often as it can.
+            do {
+                state->Draw();
+                if (drawFps) {
+                    DrawFPS();
+                }
+                Flip();
+                drawnInRun = true;
+            } while (GetTicks() - frameStart < frameBudget);
+            if (GetTicks() - secondStart > 999) {
+                fps = frames;
+                frames = 0;
+                secondStart = GetTicks();
+            }
+        }
+        state->Quit();
+    }
+}
+
+bool Framework::ProcessEvents() const {
+    // Kept between calls; it means nothing outside one call.
+    static SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Framework::KeyIsPressed(int key, bool once) const {
+    if (key < 0 || key >= numKeys) {
+        return false;
+    }
+    if (once) {
+        return keys[key] != 0 && oldKeys[key] == 0;
+    }
+    return keys[key] != 0;
+}
+
+void Framework::RelativeMouseState(int* x, int* y) const { SDL_GetRelativeMouseState(x, y); }
+
+Uint32 Framework::GetTicks() const { return tickSource != nullptr ? tickSource() : SDL_GetTicks(); }
+
+void Framework::Delay(Uint32 ms) const { SDL_Delay(ms); }
+
+void Framework::SetTickSource(TickSource source) { tickSource = source; }

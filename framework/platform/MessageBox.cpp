@@ -1,0 +1,28 @@
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+
+namespace Platform {
+
+// Implemented once per platform (MessageBoxX11.cpp, MessageBoxWindows.cpp);
+// returns false when no box could be shown.
+bool ShowNativeErrorBox(const char* title, const char* text);
+
+namespace {
+ErrorBoxPresenter presenterOverride = nullptr;
+}
+
+void SetErrorBoxPresenter(ErrorBoxPresenter presenter) { presenterOverride = presenter; }
+
+void ShowErrorBox(const char* title, const char* text) {
+    if (presenterOverride != nullptr) {
+        presenterOverride(title, text);
+        return;
+    }
+    if (!ShowNativeErrorBox(title, text)) {
+        std::fprintf(stderr, "%s: %s\n", title, text);
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,24 @@
+// The screen on which the match is played: two players, rounds, scores, the
+// function keys. Owns its players between Init and Quit; they borrow their
+// media from this screen's resource manager, released after them in Quit.
+#pragma once
+
+#include "Player.h"
+#include "State.h"
+
+class Game : public State {
+public:
+    Game();
+
+    void Init() override;
+    void Quit() override;
+    void Input() override;
+    void Update() override;
+    void Draw() override;
+
+    void RestartRound();
+
+private:
+    Player* players[2];
+    bool roundOver;
+};

@@ -1,0 +1,56 @@
+// One of the two gunners: reads its five keys, moves within its half of the
+// screen, fires bullets and owns them, takes hits and keeps its score.
+//
+// Pictures, the bullet strip and the sounds are borrowed from the game's
+// resource manager and must outlive the player; the player owns only its
+// bullet list.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <list>
+
+#include "Bullet.h"
+#include "Sprite.h"
+
+class Player : public Sprite {
+public:
+    enum Direction { LEFT = 0, RIGHT = 1 };
+
+    // hurtImages: four pictures (0, 1, 2 hits, dead); controlKeys: left,
+    // right, up, down, fire. Both arrays are copied.
+    Player(SDL_Surface** hurtImages, SDL_Surface* bulletImage, Mix_Chunk* shootingSound,
+           Mix_Chunk* explosionSound, int* controlKeys, Player::Direction direction);
+    ~Player() override;
+
+    void Input();
+    void UpdateBullets();
+    // True when one of this player's bullets hit the opponent (at most one per
+    // call); the caller then calls Hit on the opponent.
+    bool BulletCollWithPlayer(Player* opponent);
+    // True when one of this player's bullets was spent on the given one.
+    bool BulletCollWithBullet(Bullet* bullet);
+    void Hit();
+    bool IsDead() const;
+    int GetScore() const;
+    // New round: no bullets, no hits, no shot for 500 ms; score and position stay.
+    void Reset();
+    // Hides Sprite::Draw: the player, then its bullets oldest first.
+    void Draw();
+    void Shoot();
+    void CleanExpiredBullets();
+
+private:
+    SDL_Surface* hurtImages[4];
+    SDL_Surface* bulletImage;
+    int hits;
+    int controlKeys[5];
+    Direction direction;
+    std::list<Bullet> bullets;
+    Uint32 lastShotTime;
+    Mix_Chunk* shootingSound;
+    Mix_Chunk* explosionSound;
+    bool dead;
+    int score;
+};

@@ -1,0 +1,78 @@
+// Shared helpers for the unit tests: a framework on SDL's dummy drivers, the
+// log captured as lines, a clock the test moves by hand, and keys pressed by
+// writing SDL's key state array.
+#pragma once
+
+#include <SDL.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Framework.h"
+
+namespace test {
+
+// Settings for a small windowed framework; audio off unless asked for.
+FrameworkSettings SmallSettings(bool audioDisabled = true);
+
+// Captures everything Framework::Output writes while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    std::string Text() const { return buffer.str(); }
+    void Clear() { buffer.str(""); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* previous;
+};
+
+// A framework built for one test and destroyed with it; its log is captured.
+class ScopedFramework {
+public:
+    explicit ScopedFramework(FrameworkSettings settings = SmallSettings());
+    ~ScopedFramework();
+    ScopedFramework(const ScopedFramework&) = delete;
+    ScopedFramework& operator=(const ScopedFramework&) = delete;
+
+    Framework* operator->() const { return instance; }
+    Framework* get() const { return instance; }
+    LogCapture& log() { return capture; }
+
+private:
+    LogCapture capture;
+    Framework* instance;
+};
+
+// A tick source the test sets by hand; installed while it lives.
+class FakeClock {
+public:
+    explicit FakeClock(Uint32 start = 1000);
+    ~FakeClock();
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+
+    void Set(Uint32 ms);
+    void Advance(Uint32 ms);
+    Uint32 Now() const;
+};
+
+// Presses or releases a key in SDL's live key state array, as the event pump
+// would; the framework reads that same array.
+void SetKey(SDLKey key, bool down);
+void ReleaseAllKeys();
+
+// For death tests: sends the log to standard error, where the test's regular
+// expression can see it. Call at the start of the statement that dies.
+void LogToStderr();
+
+// Escapes a literal text for a death test's regular expression.
+std::string Literal(const std::string& text);
+
+}  // namespace test

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quellor
+# need, and only those that are missing. Sourced by run.sh and test.sh.
+#
+# The one list of packages; keep it sorted.
+QUELLOR_PACKAGES=(
+    clang
+    cmake
+    g++
+    googletest
+    libbenchmark-dev
+    libclang-rt-14-dev
+    libgtest-dev
+    libsdl-image1.2-dev
+    libsdl-mixer1.2-dev
+    libsdl-ttf2.0-dev
+    libsdl1.2-dev
+    libx11-dev
+    pkg-config
+    x11-utils
+    xdotool
+    xvfb
+)
+
+quellor_install_deps() {
+    local missing=()
+    local pkg
+    for pkg in "${QUELLOR_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
