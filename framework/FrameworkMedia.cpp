@@ -1,30 +1,163 @@
-// PLACEHOLDER: media services, to be replaced by the real implementation.
+// The framework's media services: loading and playback, drawing and text,
+// display and audio controls, screenshots and files.
+#include <cstdio>
+
+#include <SDL_image.h>
+
 #include "Framework.h"
 
-SDL_Surface* Framework::LoadImageA(std::string, bool) { return nullptr; }
-Mix_Chunk* Framework::LoadSound(std::string) { return nullptr; }
-Mix_Music* Framework::LoadMusic(std::string) { return nullptr; }
-TTF_Font* Framework::LoadFont(std::string, int) { return nullptr; }
-void Framework::FreeImage(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-void Framework::PlaySoundA(Mix_Chunk*) const {}
-void Framework::PlayMusic(Mix_Music*, bool) const {}
-void Framework::HaltMusic() const {}
+// --- Loading and playback ---------------------------------------------------
 
-void Framework::SetAlpha(SDL_Surface*, Uint8) const {}
-void Framework::Draw(SDL_Surface*, int, int) {}
-void Framework::Draw(SDL_Surface*, SDL_Rect*) {}
-void Framework::Draw(SDL_Surface*, SDL_Rect*, SDL_Rect*) {}
-void Framework::FillRect(SDL_Rect*, SDL_Color) {}
-void Framework::DrawTextA(std::string, int, int, TTF_Font*, SDL_Color, bool) {}
-void Framework::DrawShadowedText(std::string, int, int, TTF_Font*, SDL_Color, bool) {}
+SDL_Surface* Framework::LoadImageA(std::string file, bool colorKey) {
+    const Uint32 key = SDL_MapRGB(screen->format, Color::magenta.r, Color::magenta.g,
+                                  Color::magenta.b);
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (loaded == nullptr) {
+        Error("Can't load image: " + file + "!");
+    }
+    Output("Loaded image: " + file + "!");
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    FreeImage(loaded);
+    if (converted == nullptr) {
+        // Out of memory while converting: the caller was promised a surface.
+        Error("Can't load image: " + file + "!");
+    }
+    if (colorKey) {
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, key);
+    }
+    return converted;
+}
+
+Mix_Chunk* Framework::LoadSound(std::string file) {
+    if (audioDisabled || !audioOpen) {
+        return nullptr;
+    }
+    Mix_Chunk* sound = Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
+    if (sound == nullptr) {
+        Error("Can't load sound: " + file + "!");
+    }
+    Output("Loaded sound: " + file + "!");
+    return sound;
+}
+
+Mix_Music* Framework::LoadMusic(std::string file) {
+    if (audioDisabled || !audioOpen) {
+        return nullptr;
+    }
+    Mix_Music* music = Mix_LoadMUS(file.c_str());
+    if (music == nullptr) {
+        Error("Can't load music: " + file + "!");
+    }
+    Output("Loaded music: " + file + "!");
+    return music;
+}
+
+TTF_Font* Framework::LoadFont(std::string file, int size) {
+    TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+    if (font == nullptr) {
+        Error("Can't load font: " + file + "!");
+    }
+    Output("Loaded font: " + file + "!");
+    return font;
+}
+
+void Framework::FreeImage(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+
+void Framework::PlaySoundA(Mix_Chunk* sound) const {
+    if (!audioDisabled && audioOpen && sound != nullptr) {
+        Mix_PlayChannelTimed(-1, sound, 0, -1);
+    }
+}
+
+void Framework::PlayMusic(Mix_Music* music, bool loop) const {
+    if (!audioDisabled && audioOpen && music != nullptr) {
+        Mix_PlayMusic(music, loop ? -1 : 0);
+    }
+}
+
+void Framework::HaltMusic() const {
+    if (audioOpen) {
+        Mix_HaltMusic();
+    }
+}
+
+// --- Drawing, text and the frame-rate overlay --------------------------------
+
+void Framework::SetAlpha(SDL_Surface* surface, Uint8 alpha) const {
+    SDL_SetAlpha(surface, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
+}
+
+void Framework::Draw(SDL_Surface* surface, int x, int y) {
+    SDL_Rect dst;
+    dst.x = static_cast<Sint16>(x);
+    dst.y = static_cast<Sint16>(y);
+    dst.w = 0;
+    dst.h = 0;
+    SDL_UpperBlit(surface, nullptr, screen, &dst);
+}
+
+void Framework::Draw(SDL_Surface* surface, SDL_Rect* dst) {
+    SDL_UpperBlit(surface, nullptr, screen, dst);
+}
+
+void Framework::Draw(SDL_Surface* surface, SDL_Rect* src, SDL_Rect* dst) {
+    SDL_UpperBlit(surface, src, screen, dst);
+}
+
+void Framework::FillRect(SDL_Rect* rect, SDL_Color color) {
+    SDL_FillRect(screen, rect, SDL_MapRGB(screen->format, color.r, color.g, color.b));
+}
+
+void Framework::DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
+                          bool blended) {
+    if (font == nullptr || text.empty()) {
+        return;
+    }
+    SDL_Surface* rendered = blended ? TTF_RenderText_Blended(font, text.c_str(), color)
+                                    : TTF_RenderText_Solid(font, text.c_str(), color);
+    if (rendered == nullptr) {
+        return;
+    }
+    Draw(rendered, x, y);
+    SDL_FreeSurface(rendered);
+}
+
+void Framework::DrawShadowedText(std::string text, int x, int y, TTF_Font* font,
+                                 SDL_Color color, bool blended) {
+    DrawTextA(text, x - 2, y - 2, font, Color::black, blended);
+    DrawTextA(text, x, y, font, color, blended);
+}
+
 void Framework::SetDrawFps(bool on, TTF_Font* font) {
     drawFps = on;
     fpsFont = font;
 }
-void Framework::DrawFPS() {}
-void Framework::Flip() {}
+
+void Framework::DrawFPS() {
+    static char fpsStr[_MAX_STR_LENGTH];
+    std::snprintf(fpsStr, sizeof(fpsStr), "Fps: %d", fps);
+    DrawTextA(fpsStr, 10, 10, fpsFont, Color::black, false);
+}
+
+void Framework::Flip() {
+    if (settings.doubleBuf) {
+        SDL_Flip(screen);
+    } else {
+        SDL_UpdateRect(screen, 0, 0, screen->w, screen->h);
+    }
+}
+
 void Framework::SetNoRedraw(bool on) { noRedraw = on; }
-bool Framework::Coll(SDL_Rect*, SDL_Rect*) const { return false; }
+
+bool Framework::Coll(SDL_Rect* a, SDL_Rect* b) const {
+    const int aRight = a->x + static_cast<int>(a->w);
+    const int bRight = b->x + static_cast<int>(b->w);
+    const int aBottom = a->y + static_cast<int>(a->h);
+    const int bBottom = b->y + static_cast<int>(b->h);
+    return aRight > b->x && a->x < bRight && aBottom > b->y && a->y < bBottom;
+}
+
+// PLACEHOLDER from here on: to be replaced by the real implementation.
 Uint32 Framework::GetPixelColor(int, int) { return 0; }
 void Framework::SetPixelColor(int, int, Uint32) {}
 
