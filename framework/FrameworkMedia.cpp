@@ -1,6 +1,9 @@
 // The framework's media services: loading and playback, drawing and text,
 // display and audio controls, screenshots and files.
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <limits>
 
 #include <SDL_image.h>
 
@@ -173,5 +176,33 @@ void Framework::SetAudioDisabled(bool) {}
 void Framework::ToggleAudioDisabled() {}
 
 void Framework::MakeScreenshot(std::string) const {}
-bool Framework::FileExists(std::string) const { return false; }
-int Framework::CountLinesInFile(std::string, bool) { return 0; }
+
+// --- Files ------------------------------------------------------------------
+
+bool Framework::FileExists(std::string file) const {
+    std::ifstream in(file.c_str());
+    return in.good();
+}
+
+int Framework::CountLinesInFile(std::string file, bool onlyLetters) {
+    std::ifstream in(file.c_str());
+    if (!in.good()) {
+        Error("Can't load file: " + file + "!");
+    }
+    char line[_MAX_STR_LENGTH];
+    int count = 0;
+    while (!in.eof()) {
+        line[0] = '\0';
+        in.getline(line, sizeof(line));
+        if (in.fail() && !in.eof()) {
+            // A line longer than the buffer counts once, by its first
+            // characters; the rest of it is skipped.
+            in.clear();
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        if (!onlyLetters || std::isalpha(static_cast<unsigned char>(line[0]))) {
+            ++count;
+        }
+    }
+    return count;
+}
