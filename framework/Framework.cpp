@@ -202,23 +202,35 @@ void Framework::FatalError(std::string message) {
     std::exit(1);
 }
 
-void Framework::Output(std::string message) const { std::cout << message << std::endl; }
+void Framework::Output(std::string message) const {
+    std::cout << message << std::endl;
+}
 
 // --- Accessors --------------------------------------------------------------
 
-std::string Framework::GetVersion() const { return settings.version; }
+std::string Framework::GetVersion() const {
+    return settings.version;
+}
 
 void Framework::SetCaption(std::string caption) const {
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 }
 
-int Framework::GetMaxFps() const { return static_cast<int>(maxFps); }
+int Framework::GetMaxFps() const {
+    return static_cast<int>(maxFps);
+}
 
-SDL_Surface* Framework::GetScreen() { return screen; }
+SDL_Surface* Framework::GetScreen() {
+    return screen;
+}
 
-int Framework::GetScreenW() const { return screen != nullptr ? screen->w : 0; }
+int Framework::GetScreenW() const {
+    return screen != nullptr ? screen->w : 0;
+}
 
-int Framework::GetScreenH() const { return screen != nullptr ? screen->h : 0; }
+int Framework::GetScreenH() const {
+    return screen != nullptr ? screen->h : 0;
+}
 
 void Framework::ShowDisplayModes() const {
     SDL_Rect** modes = SDL_ListModes(nullptr, VideoModeFlags());
@@ -310,10 +322,18 @@ bool Framework::KeyIsPressed(int key, bool once) const {
     return keys[key] != 0;
 }
 
-void Framework::RelativeMouseState(int* x, int* y) const { SDL_GetRelativeMouseState(x, y); }
+void Framework::RelativeMouseState(int* x, int* y) const {
+    SDL_GetRelativeMouseState(x, y);
+}
 
-Uint32 Framework::GetTicks() const { return tickSource != nullptr ? tickSource() : SDL_GetTicks(); }
+Uint32 Framework::GetTicks() const {
+    return tickSource != nullptr ? tickSource() : SDL_GetTicks();
+}
 
-void Framework::Delay(Uint32 ms) const { SDL_Delay(ms); }
+void Framework::Delay(Uint32 ms) const {
+    SDL_Delay(ms);
+}
 
-void Framework::SetTickSource(TickSource source) { tickSource = source; }
+void Framework::SetTickSource(TickSource source) {
+    tickSource = source;
+}

@@ -12,8 +12,8 @@
 // --- Loading and playback ---------------------------------------------------
 
 SDL_Surface* Framework::LoadImageA(std::string file, bool colorKey) {
-    const Uint32 key = SDL_MapRGB(screen->format, Color::magenta.r, Color::magenta.g,
-                                  Color::magenta.b);
+    const Uint32 key =
+        SDL_MapRGB(screen->format, Color::magenta.r, Color::magenta.g, Color::magenta.b);
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (loaded == nullptr) {
         Error("Can't load image: " + file + "!");
@@ -64,7 +64,9 @@ TTF_Font* Framework::LoadFont(std::string file, int size) {
     return font;
 }
 
-void Framework::FreeImage(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+void Framework::FreeImage(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
 
 void Framework::PlaySoundA(Mix_Chunk* sound) const {
     if (!audioDisabled && audioOpen && sound != nullptr) {
@@ -125,8 +127,8 @@ void Framework::DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Co
     SDL_FreeSurface(rendered);
 }
 
-void Framework::DrawShadowedText(std::string text, int x, int y, TTF_Font* font,
-                                 SDL_Color color, bool blended) {
+void Framework::DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
+                                 bool blended) {
     DrawTextA(text, x - 2, y - 2, font, Color::black, blended);
     DrawTextA(text, x, y, font, color, blended);
 }
@@ -150,7 +152,9 @@ void Framework::Flip() {
     }
 }
 
-void Framework::SetNoRedraw(bool on) { noRedraw = on; }
+void Framework::SetNoRedraw(bool on) {
+    noRedraw = on;
+}
 
 bool Framework::Coll(SDL_Rect* a, SDL_Rect* b) const {
     const int aRight = a->x + static_cast<int>(a->w);
@@ -161,17 +165,23 @@ bool Framework::Coll(SDL_Rect* a, SDL_Rect* b) const {
 }
 
 // PLACEHOLDER from here on: to be replaced by the real implementation.
-Uint32 Framework::GetPixelColor(int, int) { return 0; }
+Uint32 Framework::GetPixelColor(int, int) {
+    return 0;
+}
 void Framework::SetPixelColor(int, int, Uint32) {}
 
-bool Framework::IsFullscreen() const { return settings.fullscreen; }
+bool Framework::IsFullscreen() const {
+    return settings.fullscreen;
+}
 void Framework::SetFullscreen(bool) {}
 void Framework::ToggleFullscreen() {}
 void Framework::VidRestart() {}
 void Framework::SetGamma(float, float, float) {}
 void Framework::IncGamma(float) {}
 void Framework::DecGamma(float) {}
-bool Framework::GetAudioDisabled() const { return audioDisabled; }
+bool Framework::GetAudioDisabled() const {
+    return audioDisabled;
+}
 void Framework::SetAudioDisabled(bool) {}
 void Framework::ToggleAudioDisabled() {}
 

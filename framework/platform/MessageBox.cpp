@@ -12,7 +12,9 @@ namespace {
 ErrorBoxPresenter presenterOverride = nullptr;
 }
 
-void SetErrorBoxPresenter(ErrorBoxPresenter presenter) { presenterOverride = presenter; }
+void SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
+    presenterOverride = presenter;
+}
 
 void ShowErrorBox(const char* title, const char* text) {
     if (presenterOverride != nullptr) {
