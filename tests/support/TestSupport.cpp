@@ -103,6 +103,16 @@ void FillArea(SDL_Surface* surface, int x, int y, int w, int h, SDL_Color colour
     SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
 }
 
+SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int extraColumns,
+                       int extraRows, SDL_Color leftover) {
+    SDL_Surface* strip =
+        MakeSurface(frames * frameSize + extraColumns, frameSize + extraRows, leftover);
+    for (int i = 0; strip != nullptr && i < frames; ++i) {
+        FillArea(strip, i * frameSize, 0, frameSize, frameSize, colours[i]);
+    }
+    return strip;
+}
+
 void ClearScreen() { framework->FillRect(nullptr, Color::black); }
 
 Uint32 ScreenValue(SDL_Color colour) {

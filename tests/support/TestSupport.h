@@ -86,6 +86,10 @@ namespace test {
 SDL_Surface* MakeSurface(int w, int h, SDL_Color colour);
 // Fills the area (clipped to the surface) with one colour.
 void FillArea(SDL_Surface* surface, int x, int y, int w, int h, SDL_Color colour);
+// A horizontal strip of square frames, frame i filled with colours[i], and
+// extra columns to the right and rows below filled with `leftover`.
+SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int extraColumns,
+                       int extraRows, SDL_Color leftover);
 // Clears the whole screen to black.
 void ClearScreen();
 
