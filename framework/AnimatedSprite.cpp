@@ -39,11 +39,17 @@ AnimatedSprite::AnimatedSprite(std::string fileName, int frameWidth, int frameHe
     ownsImage = true;
 }
 
-void AnimatedSprite::SetChgTime(Uint32 ms) { chgTime = ms; }
+void AnimatedSprite::SetChgTime(Uint32 ms) {
+    chgTime = ms;
+}
 
-int AnimatedSprite::GetCurFrame() const { return curFrame; }
+int AnimatedSprite::GetCurFrame() const {
+    return curFrame;
+}
 
-void AnimatedSprite::SetCurFrame(int frame) { curFrame = frame; }
+void AnimatedSprite::SetCurFrame(int frame) {
+    curFrame = frame;
+}
 
 // A late call takes one step only: missed frames are not caught up, and the
 // next change counts from this one.
@@ -64,7 +70,7 @@ void AnimatedSprite::DecCurFrame() {
 }
 
 void AnimatedSprite::Draw() {
-    frameRect.x = static_cast<Sint16>(static_cast<Uint16>(static_cast<unsigned>(frameRect.w) *
-                                                          static_cast<unsigned>(curFrame)));
+    frameRect.x = static_cast<Sint16>(
+        static_cast<Uint16>(static_cast<unsigned>(frameRect.w) * static_cast<unsigned>(curFrame)));
     framework->Draw(image, &frameRect, &rect);
 }

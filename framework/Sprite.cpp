@@ -16,8 +16,8 @@ SDL_Surface* DuplicateImage(SDL_Surface* image) {
 // Positions live in 16-bit rectangle fields; the sum wraps instead of
 // overflowing an int.
 Sint16 Wrap16(int position, int delta) {
-    return static_cast<Sint16>(static_cast<Uint16>(static_cast<unsigned>(position) +
-                                                   static_cast<unsigned>(delta)));
+    return static_cast<Sint16>(
+        static_cast<Uint16>(static_cast<unsigned>(position) + static_cast<unsigned>(delta)));
 }
 
 }  // namespace
@@ -37,10 +37,7 @@ Sprite::Sprite(std::string fileName, int x, int y)
 }
 
 Sprite::Sprite(const Sprite& other)
-    : ownsImage(other.ownsImage),
-      image(other.image),
-      rect(other.rect),
-      paralyzed(other.paralyzed) {
+    : ownsImage(other.ownsImage), image(other.image), rect(other.rect), paralyzed(other.paralyzed) {
     if (ownsImage) {
         image = DuplicateImage(other.image);
         // Without memory for the copy the sprite draws nothing rather than
@@ -70,7 +67,9 @@ Sprite::~Sprite() {
     }
 }
 
-void Sprite::SetParalyzed(bool paralyzed) { this->paralyzed = paralyzed; }
+void Sprite::SetParalyzed(bool paralyzed) {
+    this->paralyzed = paralyzed;
+}
 
 void Sprite::SetPos(int x, int y) {
     rect.x = static_cast<Sint16>(x);
@@ -104,8 +103,14 @@ void Sprite::Move(int dx, int dy, bool keepOnScreen) {
     }
 }
 
-bool Sprite::CollWithOther(Sprite* other) { return framework->Coll(&rect, other->GetRect()); }
+bool Sprite::CollWithOther(Sprite* other) {
+    return framework->Coll(&rect, other->GetRect());
+}
 
-void Sprite::Draw() { framework->Draw(image, &rect); }
+void Sprite::Draw() {
+    framework->Draw(image, &rect);
+}
 
-SDL_Rect* Sprite::GetRect() { return &rect; }
+SDL_Rect* Sprite::GetRect() {
+    return &rect;
+}

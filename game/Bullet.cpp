@@ -9,6 +9,10 @@ Bullet::Bullet(SDL_Surface* image, int x, int y)
     SetPos(x, y);
 }
 
-bool Bullet::IsExpired() const { return expired; }
+bool Bullet::IsExpired() const {
+    return expired;
+}
 
-void Bullet::SetExpired(bool expired) { this->expired = expired; }
+void Bullet::SetExpired(bool expired) {
+    this->expired = expired;
+}

@@ -39,7 +39,9 @@ Player::Player(SDL_Surface** hurtImages, SDL_Surface* bulletImage, Mix_Chunk* sh
       dead(false),
       score(0) {}
 
-Player::~Player() { bullets.clear(); }
+Player::~Player() {
+    bullets.clear();
+}
 
 void Player::Input() {
     if (framework->KeyIsPressed(controlKeys[KEY_LEFT], false)) {
@@ -130,9 +132,13 @@ void Player::Hit() {
     }
 }
 
-bool Player::IsDead() const { return dead; }
+bool Player::IsDead() const {
+    return dead;
+}
 
-int Player::GetScore() const { return score; }
+int Player::GetScore() const {
+    return score;
+}
 
 void Player::Reset() {
     bullets.clear();

@@ -21,7 +21,9 @@ public:
 
 // An extra reference, so a test can tell whether the sprite freed its image
 // (the count drops back) without touching freed memory.
-void Retain(SDL_Surface* surface) { ++surface->refcount; }
+void Retain(SDL_Surface* surface) {
+    ++surface->refcount;
+}
 
 class SpriteTest : public ::testing::Test {
 protected:
@@ -96,7 +98,7 @@ TEST_F(SpriteTest, CollisionNeedsRealOverlapNotTouching) {
     struct {
         int x, y;
         bool collides;
-    } const cases[] = {{10, 0, false}, {9, 0, true}, {0, 10, false}, {0, 9, true},
+    } const cases[] = {{10, 0, false},  {9, 0, true},    {0, 10, false}, {0, 9, true},
                        {10, 10, false}, {-10, 0, false}, {-9, -9, true}};
     SDL_Surface* small = Sized(10, 10);
     Sprite a(small, 0, 0);

@@ -45,8 +45,8 @@ TEST_F(BulletTest, CountsWholeFramesAndNeverShowsTheRest) {
     } const strips[] = {{4, 0}, {3, 5}};
     for (const auto& s : strips) {
         SCOPED_TRACE(testing::Message() << s.frames << " frames");
-        SDL_Surface* strip = test::MakeStrip(FRAME_COLOURS, s.frames, 15, s.extraColumns, 0,
-                                             LEFTOVER);
+        SDL_Surface* strip =
+            test::MakeStrip(FRAME_COLOURS, s.frames, 15, s.extraColumns, 0, LEFTOVER);
         Bullet bullet(strip, 40, 40);
         bullet.SetChgTime(0);
         for (int step = 1; step <= s.frames; ++step) {

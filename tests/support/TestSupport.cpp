@@ -16,7 +16,9 @@ FrameworkSettings SmallSettings(bool audioDisabled) {
 
 LogCapture::LogCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
 
-LogCapture::~LogCapture() { std::cout.rdbuf(previous); }
+LogCapture::~LogCapture() {
+    std::cout.rdbuf(previous);
+}
 
 std::vector<std::string> LogCapture::Lines() const {
     std::vector<std::string> lines;
@@ -28,14 +30,17 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-ScopedFramework::ScopedFramework(FrameworkSettings settings)
-    : instance(new Framework(&settings)) {}
+ScopedFramework::ScopedFramework(FrameworkSettings settings) : instance(new Framework(&settings)) {}
 
-ScopedFramework::~ScopedFramework() { delete instance; }
+ScopedFramework::~ScopedFramework() {
+    delete instance;
+}
 
 namespace {
 Uint32 fakeNow = 0;
-Uint32 FakeTicks() { return fakeNow; }
+Uint32 FakeTicks() {
+    return fakeNow;
+}
 }  // namespace
 
 FakeClock::FakeClock(Uint32 start) {
@@ -43,13 +48,21 @@ FakeClock::FakeClock(Uint32 start) {
     Framework::SetTickSource(FakeTicks);
 }
 
-FakeClock::~FakeClock() { Framework::SetTickSource(nullptr); }
+FakeClock::~FakeClock() {
+    Framework::SetTickSource(nullptr);
+}
 
-void FakeClock::Set(Uint32 ms) { fakeNow = ms; }
+void FakeClock::Set(Uint32 ms) {
+    fakeNow = ms;
+}
 
-void FakeClock::Advance(Uint32 ms) { fakeNow += ms; }
+void FakeClock::Advance(Uint32 ms) {
+    fakeNow += ms;
+}
 
-Uint32 FakeClock::Now() const { return fakeNow; }
+Uint32 FakeClock::Now() const {
+    return fakeNow;
+}
 
 void SetKey(SDLKey key, bool down) {
     int numKeys = 0;
@@ -67,7 +80,9 @@ void ReleaseAllKeys() {
     }
 }
 
-void LogToStderr() { std::cout.rdbuf(std::cerr.rdbuf()); }
+void LogToStderr() {
+    std::cout.rdbuf(std::cerr.rdbuf());
+}
 
 std::string Literal(const std::string& text) {
     std::string out;
@@ -113,7 +128,9 @@ SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int 
     return strip;
 }
 
-void ClearScreen() { framework->FillRect(nullptr, Color::black); }
+void ClearScreen() {
+    framework->FillRect(nullptr, Color::black);
+}
 
 Uint32 ScreenValue(SDL_Color colour) {
     return SDL_MapRGB(framework->GetScreen()->format, colour.r, colour.g, colour.b);
