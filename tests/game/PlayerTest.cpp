@@ -78,18 +78,24 @@ protected:
 
     ~PlayerTest() override {
         test::ReleaseAllKeys();
-        for (Gunner* g : {&a, &b}) {
-            g->player.reset();
-            Mix_FreeChunk(g->shot);
-            Mix_FreeChunk(g->boom);
-        }
+        Release(a);
+        Release(b);
         for (SDL_Surface* s : hurt) {
             SDL_FreeSurface(s);
         }
         SDL_FreeSurface(bulletStrip);
     }
 
+    static void Release(Gunner& g) {
+        g.player.reset();
+        Mix_FreeChunk(g.shot);
+        Mix_FreeChunk(g.boom);
+        g.shot = g.boom = nullptr;
+    }
+
+    // Builds the gunner anew, dropping what it held before.
     Gunner& Make(Gunner& g, Player::Direction direction, int x, int y) {
+        Release(g);
         g.shot = test::MakeSilentChunk();
         g.boom = test::MakeSilentChunk();
         g.player.reset(new Player(hurt, bulletStrip, g.shot, g.boom,
