@@ -154,6 +154,28 @@ TEST_F(PlayerTest, StartsUnhurtAtItsPlaceWithTheFirstPictureSize) {
     EXPECT_EQ(test::FindOnScreen(HURT_COLOURS[0]).count, PLAYER_W * PLAYER_H);
 }
 
+TEST_F(PlayerTest, KeepsItsOwnCopiesOfTheCallersArrays) {
+    SDL_Surface* pictures[4] = {hurt[0], hurt[1], hurt[2], hurt[3]};
+    int keys[5] = {SDLK_j, SDLK_l, SDLK_i, SDLK_k, SDLK_SPACE};
+    a.shot = test::MakeSilentChunk();
+    a.boom = test::MakeSilentChunk();
+    a.player.reset(new Player(pictures, bulletStrip, a.shot, a.boom, keys, Player::LEFT));
+    for (int i = 0; i < 4; ++i) {
+        pictures[i] = nullptr;
+    }
+    for (int& key : keys) {
+        key = SDLK_UNKNOWN;
+    }
+    a.player->SetPos(500, 300);
+    test::SetKey(SDLK_l, true);
+    a.player->Input();
+    EXPECT_EQ(a.player->GetRect()->x, 504);
+    a.player->Hit();
+    test::ClearScreen();
+    a.player->Draw();
+    EXPECT_EQ(test::FindOnScreen(HURT_COLOURS[1]).count, PLAYER_W * PLAYER_H);
+}
+
 struct MoveCase {
     const char* name;
     Player::Direction direction;
