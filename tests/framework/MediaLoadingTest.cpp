@@ -111,7 +111,9 @@ const BrokenFile BROKEN_FILES[] = {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const BrokenFile& broken, std::ostream* os) { *os << broken.name; }
+void PrintTo(const BrokenFile& broken, std::ostream* os) {
+    *os << broken.name;
+}
 
 class BrokenFileTest : public ::testing::TestWithParam<BrokenFile> {};
 

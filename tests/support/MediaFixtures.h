@@ -167,6 +167,17 @@ inline Rgb RgbAt(SDL_Surface* surface, int x, int y) {
     return c;
 }
 
+// How many pixels of the surface have the given colour.
+inline int CountOf(SDL_Surface* surface, Rgb colour) {
+    int count = 0;
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            count += RgbAt(surface, x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // The smallest rectangle holding every pixel of the given colour; w and h
 // are 0 when there is none.
 inline SDL_Rect BoundsOf(SDL_Surface* surface, Rgb colour) {
