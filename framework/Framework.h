@@ -104,8 +104,7 @@ public:
     // A null rect fills the whole screen.
     void FillRect(SDL_Rect* rect, SDL_Color color);
     // Renders anew on every call; an empty text or a null font draws nothing.
-    void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
-                   bool blended);
+    void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color, bool blended);
     // The text over a black shadow 2 pixels up and to the left.
     void DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
                           bool blended);

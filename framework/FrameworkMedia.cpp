@@ -89,7 +89,7 @@ void Framework::HaltMusic() const {
     }
 }
 
-// --- Drawing, text and the frame-rate overlay --------------------------------
+// --- Drawing, text and the frame-rate overlay -------------------------------
 
 void Framework::SetAlpha(SDL_Surface* surface, Uint8 alpha) const {
     SDL_SetAlpha(surface, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
@@ -315,23 +315,31 @@ void Framework::ToggleAudioDisabled() {
     SetAudioDisabled(!audioDisabled);
 }
 
-// --- Screenshots --------------------------------------------------------------
+// --- Screenshots ------------------------------------------------------------
 
 namespace {
 
 const int MAX_SCREENSHOTS = 100;
 
-// Writes the surface as a BMP into a file opened for writing and closes it.
-// False if any byte may be missing, including a failure to flush on close.
-bool WriteBmp(SDL_Surface* surface, std::FILE* file) {
-    SDL_RWops* stream = SDL_RWFromFP(file, 0);
-    if (stream == nullptr) {
-        std::fclose(file);
-        return false;
+enum class SaveResult { Saved, Taken, Failed };
+
+// Writes the surface as a BMP file under a name nothing holds yet: an
+// existing file, even one nobody may read, or a dangling link makes the name
+// Taken and is left alone. A file left incomplete (a write or the final flush
+// failed) is removed again, so that it does not take the number.
+SaveResult SaveBmpAsNewFile(SDL_Surface* surface, const char* name) {
+    std::FILE* file = std::fopen(name, "wbx");
+    if (file == nullptr) {
+        return errno == EEXIST ? SaveResult::Taken : SaveResult::Failed;
     }
-    const bool written = SDL_SaveBMP_RW(surface, stream, 1) == 0;
+    SDL_RWops* stream = SDL_RWFromFP(file, 0);
+    const bool written = stream != nullptr && SDL_SaveBMP_RW(surface, stream, 1) == 0;
     const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    if (written && closed) {
+        return SaveResult::Saved;
+    }
+    std::remove(name);
+    return SaveResult::Failed;
 }
 
 }  // namespace
@@ -347,22 +355,15 @@ void Framework::MakeScreenshot(std::string prefix) const {
         if (FileExists(name)) {
             continue;
         }
-        // Exclusive creation: a file that is there but unreadable (or a
-        // dangling link) is never replaced; its number counts as taken.
-        std::FILE* file = std::fopen(name, "wbx");
-        if (file == nullptr && errno == EEXIST) {
+        const SaveResult result = SaveBmpAsNewFile(screen, name);
+        if (result == SaveResult::Taken) {
             continue;
         }
-        const bool saved = file != nullptr && WriteBmp(screen, file);
-        if (!saved) {
-            if (file != nullptr) {
-                // Our own half-written file; leaving it would take the number.
-                std::remove(name);
-            }
+        if (result == SaveResult::Saved) {
+            Output("Screenshot made!");
+        } else {
             Output(std::string("Warning: Can't save screenshot: ") + name + "!");
-            return;
         }
-        Output("Screenshot made!");
         return;
     }
 }
