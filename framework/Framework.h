@@ -126,6 +126,8 @@ public:
     void SetGamma(float red, float green, float blue);
     void IncGamma(float step);
     void DecGamma(float step);
+    // The gamma last requested, whether or not the display accepted it.
+    const GammaValues& GetGamma() const;
     bool GetAudioDisabled() const;
     void SetAudioDisabled(bool off);
     void ToggleAudioDisabled();
