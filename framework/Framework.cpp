@@ -21,6 +21,10 @@ const int ERROR_BOX_LENGTH = 260;
 
 Framework::TickSource tickSource = nullptr;
 
+// Set while a framework shuts down, so that a fatal error raised from inside
+// the shut-down (a state's destructor, say) does not destroy it a second time.
+bool shutdownUnderway = false;
+
 void ShowAndLogFatal(const std::string& message) {
     char boxText[ERROR_BOX_LENGTH];
     std::snprintf(boxText, sizeof(boxText), "%s", message.c_str());
@@ -155,6 +159,7 @@ Framework::Framework(FrameworkSettings* settings)
 }
 
 Framework::~Framework() {
+    shutdownUnderway = true;
     Output("Shutting down framework...");
     for (State* state : states) {
         delete state;
@@ -172,6 +177,7 @@ Framework::~Framework() {
     if (framework == this) {
         framework = nullptr;
     }
+    shutdownUnderway = false;
     Output("Framework shut down!");
 }
 
@@ -190,7 +196,9 @@ Uint32 Framework::VideoModeFlags() const {
 
 void Framework::Error(std::string message) {
     ShowAndLogFatal(message);
-    delete this;
+    if (!shutdownUnderway) {
+        delete this;
+    }
     std::exit(1);
 }
 
@@ -202,23 +210,35 @@ void Framework::FatalError(std::string message) {
     std::exit(1);
 }
 
-void Framework::Output(std::string message) const { std::cout << message << std::endl; }
+void Framework::Output(std::string message) const {
+    std::cout << message << std::endl;
+}
 
 // --- Accessors --------------------------------------------------------------
 
-std::string Framework::GetVersion() const { return settings.version; }
+std::string Framework::GetVersion() const {
+    return settings.version;
+}
 
 void Framework::SetCaption(std::string caption) const {
     SDL_WM_SetCaption(caption.c_str(), nullptr);
 }
 
-int Framework::GetMaxFps() const { return static_cast<int>(maxFps); }
+int Framework::GetMaxFps() const {
+    return static_cast<int>(maxFps);
+}
 
-SDL_Surface* Framework::GetScreen() { return screen; }
+SDL_Surface* Framework::GetScreen() {
+    return screen;
+}
 
-int Framework::GetScreenW() const { return screen != nullptr ? screen->w : 0; }
+int Framework::GetScreenW() const {
+    return screen != nullptr ? screen->w : 0;
+}
 
-int Framework::GetScreenH() const { return screen != nullptr ? screen->h : 0; }
+int Framework::GetScreenH() const {
+    return screen != nullptr ? screen->h : 0;
+}
 
 void Framework::ShowDisplayModes() const {
     SDL_Rect** modes = SDL_ListModes(nullptr, VideoModeFlags());
@@ -310,10 +330,22 @@ bool Framework::KeyIsPressed(int key, bool once) const {
     return keys[key] != 0;
 }
 
-void Framework::RelativeMouseState(int* x, int* y) const { SDL_GetRelativeMouseState(x, y); }
+int Framework::GetFps() const {
+    return fps;
+}
 
-Uint32 Framework::GetTicks() const { return tickSource != nullptr ? tickSource() : SDL_GetTicks(); }
+void Framework::RelativeMouseState(int* x, int* y) const {
+    SDL_GetRelativeMouseState(x, y);
+}
 
-void Framework::Delay(Uint32 ms) const { SDL_Delay(ms); }
+Uint32 Framework::GetTicks() const {
+    return tickSource != nullptr ? tickSource() : SDL_GetTicks();
+}
 
-void Framework::SetTickSource(TickSource source) { tickSource = source; }
+void Framework::Delay(Uint32 ms) const {
+    SDL_Delay(ms);
+}
+
+void Framework::SetTickSource(TickSource source) {
+    tickSource = source;
+}

@@ -73,6 +73,8 @@ public:
     // key must be an SDL key symbol; a symbol outside 0..numKeys-1 yields false.
     bool KeyIsPressed(int key, bool once) const;
     void RelativeMouseState(int* x, int* y) const;
+    // Frames per second over the last full second of Run; 0 during the first.
+    int GetFps() const;
     // Milliseconds since SDL was initialised (or the test tick source).
     Uint32 GetTicks() const;
     void Delay(Uint32 ms) const;
@@ -104,8 +106,7 @@ public:
     // A null rect fills the whole screen.
     void FillRect(SDL_Rect* rect, SDL_Color color);
     // Renders anew on every call; an empty text or a null font draws nothing.
-    void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
-                   bool blended);
+    void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color, bool blended);
     // The text over a black shadow 2 pixels up and to the left.
     void DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
                           bool blended);

@@ -4,15 +4,13 @@
 
 namespace Platform {
 
-// Implemented once per platform (MessageBoxX11.cpp, MessageBoxWindows.cpp);
-// returns false when no box could be shown.
-bool ShowNativeErrorBox(const char* title, const char* text);
-
 namespace {
 ErrorBoxPresenter presenterOverride = nullptr;
 }
 
-void SetErrorBoxPresenter(ErrorBoxPresenter presenter) { presenterOverride = presenter; }
+void SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
+    presenterOverride = presenter;
+}
 
 void ShowErrorBox(const char* title, const char* text) {
     if (presenterOverride != nullptr) {
