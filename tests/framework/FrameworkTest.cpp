@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "State.h"
@@ -27,27 +28,6 @@ FrameworkSettings ProgramSettings() {
     return settings;
 }
 
-std::string VideoBlock(const FrameworkSettings& s) {
-    return "===================\n"
-           "Video informations:\n"
-           "===================\n"
-           "Screen width = " +
-           std::to_string(s.scrW) + "\nScreen height = " + std::to_string(s.scrH) +
-           "\nScreen bits per pixel = " + std::to_string(s.scrBpp) +
-           "\nDouble buffering = " + std::to_string(s.doubleBuf ? 1 : 0) +
-           "\nFullscreen = " + std::to_string(s.fullscreen ? 1 : 0) +
-           "\nMax frames per second = 25\nCaption = \"" + s.caption + "\"";
-}
-
-std::string AudioBlock(const FrameworkSettings& s) {
-    return "===================\n"
-           "Audio informations:\n"
-           "===================\n"
-           "Frequency = " +
-           std::to_string(s.audioFrequency) + "\nChannels = " + std::to_string(s.audioChannels) +
-           "\nChunk size = " + std::to_string(s.audioChunkSize);
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -57,6 +37,34 @@ std::vector<std::string> SplitLines(const std::string& text) {
     }
     lines.push_back(text.substr(start));
     return lines;
+}
+
+// One information block: a title between rules of 19 equals signs, then
+// "name = value" lines.
+std::string InfoBlock(const std::string& title,
+                      const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string rule(19, '=');
+    std::string block = rule + "\n" + title + "\n" + rule;
+    for (const auto& [name, value] : values) {
+        block += "\n" + name + " = " + value;
+    }
+    return block;
+}
+
+std::string VideoBlock(const FrameworkSettings& s) {
+    return InfoBlock("Video informations:", {{"Screen width", std::to_string(s.scrW)},
+                                             {"Screen height", std::to_string(s.scrH)},
+                                             {"Screen bits per pixel", std::to_string(s.scrBpp)},
+                                             {"Double buffering", s.doubleBuf ? "1" : "0"},
+                                             {"Fullscreen", s.fullscreen ? "1" : "0"},
+                                             {"Max frames per second", "25"},
+                                             {"Caption", "\"" + s.caption + "\""}});
+}
+
+std::string AudioBlock(const FrameworkSettings& s) {
+    return InfoBlock("Audio informations:", {{"Frequency", std::to_string(s.audioFrequency)},
+                                             {"Channels", std::to_string(s.audioChannels)},
+                                             {"Chunk size", std::to_string(s.audioChunkSize)}});
 }
 
 void Append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
