@@ -98,7 +98,7 @@ program_pid=$!
 window=$(timeout "$WAIT_WINDOW" xdotool search --sync --onlyvisible --name '^Error$' | head -n 1) ||
     fail "no visible window titled \"Error\""
 [ -n "$window" ] || fail "no visible window titled \"Error\""
-xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+timeout "$WAIT_WINDOW" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
     fail "the dialog does not accept WM_DELETE_WINDOW"
 
 if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
@@ -108,22 +108,22 @@ fi
 
 # Layout of the dialog's bottom edge: the OK button is centred, 28 pixels
 # high, 18 pixels above the bottom.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+eval "$(timeout "$WAIT_WINDOW" xdotool getwindowgeometry --shell "$window")"
 button_x=$((WIDTH / 2))
 button_y=$((HEIGHT - 18 - 14))
 
 # Only the key press is sent: the box is gone before a release could reach it.
 case "$mode" in
-enter) xdotool keydown --window "$window" Return ;;
-escape) xdotool keydown --window "$window" Escape ;;
+enter) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Return ;;
+escape) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Escape ;;
 click)
     # A click beside the button must not dismiss the box.
-    xdotool mousemove --window "$window" 5 5 click 1
+    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
     sleep 0.5
     kill -0 "$program_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
-    xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
     ;;
-close) "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
+close) timeout "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
 *) fail "unknown way to dismiss: $mode" ;;
 esac
 
