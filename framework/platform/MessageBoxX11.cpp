@@ -216,7 +216,6 @@ bool ErrorDialog::InButton(int x, int y) const {
 }
 
 void ErrorDialog::RunModal() {
-    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     XMapRaised(display, window);
     bool dismissed = false;
     while (!dismissed) {
@@ -226,7 +225,6 @@ void ErrorDialog::RunModal() {
     }
     XUnmapWindow(display, window);
     XSync(display, False);
-    XSetErrorHandler(previous);
 }
 
 bool ErrorDialog::Handle(const XEvent& event) {
@@ -349,11 +347,14 @@ bool ShowNativeErrorBox(const char* title, const char* text) {
         XCloseDisplay(display);
         return false;
     }
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     {
         ErrorDialog dialog(display, font, title, text);
         dialog.RunModal();
     }
     XFreeFont(display, font);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return true;
 }
