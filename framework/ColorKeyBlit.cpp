@@ -8,6 +8,35 @@
 
 namespace {
 
+// A stretch of the source along one axis.
+struct Span {
+    int start;
+    int length;
+};
+
+// Clips one axis exactly as SDL_UpperBlit does: the requested source span to
+// the surface, then the target to the clip rectangle, moving the destination
+// position (in its own 16 bits) past whatever is cut off before it.
+Span ClipAxis(Span source, int surfaceLength, int clipStart, int clipLength, Sint16* position) {
+    if (source.start < 0) {
+        source.length += source.start;
+        *position = static_cast<Sint16>(*position - source.start);
+        source.start = 0;
+    }
+    source.length = std::min(source.length, surfaceLength - source.start);
+    const int cutBefore = clipStart - *position;
+    if (cutBefore > 0) {
+        source.length -= cutBefore;
+        *position = static_cast<Sint16>(*position + cutBefore);
+        source.start += cutBefore;
+    }
+    const int cutAfter = *position + source.length - clipStart - clipLength;
+    if (cutAfter > 0) {
+        source.length -= cutAfter;
+    }
+    return source;
+}
+
 // The part of the source that lands inside the destination's clip rectangle.
 struct BlitArea {
     int srcX;
@@ -16,56 +45,15 @@ struct BlitArea {
     int h;
 };
 
-// Clips exactly as SDL_UpperBlit does, moving dstrect's x and y the same way
-// (in their own 16 bits). Returns whether anything is left to draw.
+// Returns whether anything is left to draw.
 bool ClipLikeUpperBlit(const SDL_Surface* src, const SDL_Rect* srcrect, const SDL_Rect& clip,
                        SDL_Rect* dstrect, BlitArea* area) {
-    int srcX = 0;
-    int srcY = 0;
-    int w = src->w;
-    int h = src->h;
-    if (srcrect != nullptr) {
-        srcX = srcrect->x;
-        w = srcrect->w;
-        if (srcX < 0) {
-            w += srcX;
-            dstrect->x = static_cast<Sint16>(dstrect->x - srcX);
-            srcX = 0;
-        }
-        w = std::min(w, src->w - srcX);
-        srcY = srcrect->y;
-        h = srcrect->h;
-        if (srcY < 0) {
-            h += srcY;
-            dstrect->y = static_cast<Sint16>(dstrect->y - srcY);
-            srcY = 0;
-        }
-        h = std::min(h, src->h - srcY);
-    }
-
-    int overhang = clip.x - dstrect->x;
-    if (overhang > 0) {
-        w -= overhang;
-        dstrect->x = static_cast<Sint16>(dstrect->x + overhang);
-        srcX += overhang;
-    }
-    overhang = dstrect->x + w - clip.x - clip.w;
-    if (overhang > 0) {
-        w -= overhang;
-    }
-    overhang = clip.y - dstrect->y;
-    if (overhang > 0) {
-        h -= overhang;
-        dstrect->y = static_cast<Sint16>(dstrect->y + overhang);
-        srcY += overhang;
-    }
-    overhang = dstrect->y + h - clip.y - clip.h;
-    if (overhang > 0) {
-        h -= overhang;
-    }
-
-    *area = BlitArea{srcX, srcY, w, h};
-    return w > 0 && h > 0;
+    const Span wantedX = srcrect != nullptr ? Span{srcrect->x, srcrect->w} : Span{0, src->w};
+    const Span wantedY = srcrect != nullptr ? Span{srcrect->y, srcrect->h} : Span{0, src->h};
+    const Span x = ClipAxis(wantedX, src->w, clip.x, clip.w, &dstrect->x);
+    const Span y = ClipAxis(wantedY, src->h, clip.y, clip.h, &dstrect->y);
+    *area = BlitArea{x.start, y.start, x.length, y.length};
+    return x.length > 0 && y.length > 0;
 }
 
 void CopyRows(const SDL_Surface* src, SDL_Surface* dst, const BlitArea& area, int dstX, int dstY) {
