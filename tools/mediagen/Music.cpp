@@ -244,6 +244,7 @@ std::vector<float> MusicLoop() {
         out[static_cast<size_t>(i) * 2] = std::tanh(1.2f * mix.left[static_cast<size_t>(i)]);
         out[static_cast<size_t>(i) * 2 + 1] = std::tanh(1.2f * mix.right[static_cast<size_t>(i)]);
     }
-    Normalize(out, 0.85f);
+    // Left below full scale so the effects stand out over it and the mix keeps headroom.
+    Normalize(out, 0.6f);
     return out;
 }

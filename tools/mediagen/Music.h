@@ -11,5 +11,5 @@ const int MUSIC_BARS = 16;
 const int BEATS_PER_BAR = 4;
 const int SAMPLES_PER_BEAT = 22050;  // 120 beats per minute at 44.1 kHz
 
-// Interleaved stereo frames, exactly MUSIC_BARS bars long, peak 0.85.
+// Interleaved stereo frames, exactly MUSIC_BARS bars long, peak 0.6.
 std::vector<float> MusicLoop();
