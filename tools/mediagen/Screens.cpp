@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -68,15 +69,11 @@ public:
             }
         }
         if (fontPath.empty() || size == 0) {
-            std::fprintf(stderr, "No font with a size line in %s\n", listName.c_str());
-            ok = false;
-            return nullptr;
+            return Fail("No font with a size line in " + listName);
         }
         TTF_Font* font = TTF_OpenFont((dataDir + "/" + fontPath).c_str(), size);
         if (font == nullptr) {
-            std::fprintf(stderr, "Can't open %s\n", fontPath.c_str());
-            ok = false;
-            return nullptr;
+            return Fail("Can't open " + fontPath);
         }
         fonts.push_back(font);
         return font;
@@ -85,11 +82,16 @@ public:
     bool IsOk() const { return ok; }
 
 private:
+    // Reports the problem and marks the scene failed; yields null for the caller to return.
+    std::nullptr_t Fail(const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        ok = false;
+        return nullptr;
+    }
+
     SDL_Surface* Keep(SDL_Surface* s, const std::string& what) {
         if (s == nullptr) {
-            std::fprintf(stderr, "Can't load %s\n", what.c_str());
-            ok = false;
-            return nullptr;
+            return Fail("Can't load " + what);
         }
         surfaces.push_back(s);
         return s;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "Random.h"
 
@@ -76,58 +77,62 @@ void Normalize(std::vector<float>& samples, float peak) {
     }
 }
 
+namespace {
+// Renders seconds of mono sound: next gives the sample at time t, called in
+// time order, so it may keep oscillator and filter state between calls.
+std::vector<float> Render(float seconds, const std::function<float(float)>& next) {
+    std::vector<float> out(static_cast<size_t>(seconds * SAMPLE_RATE));
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = next(static_cast<float>(i) / SAMPLE_RATE);
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<float> ShootingSound() {
-    const int n = static_cast<int>(0.24f * SAMPLE_RATE);
-    std::vector<float> out(static_cast<size_t>(n));
     Random rng(0x5407u);
     float phase = 0.0f;
     float subPhase = 0.0f;
     float click = 0.0f;
     const float clickSmooth = LowPassFactor(3000.0f);
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / SAMPLE_RATE;
+    std::vector<float> out = Render(0.24f, [&](float t) {
         const float freq = 260.0f + 1500.0f * std::exp(-t / 0.045f);
         phase += TWO_PI * freq / SAMPLE_RATE;
         subPhase += TWO_PI * 140.0f / SAMPLE_RATE;
         const float tone =
             std::sin(phase) + 0.3f * std::sin(2.0f * phase) + 0.12f * std::sin(3.0f * phase);
-        const float env = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.07f);
+        const float attack = std::min(1.0f, t / 0.002f);
         click += clickSmooth * (rng.Range(-1.0f, 1.0f) - click);
         const float sub = 0.3f * std::sin(subPhase) * std::exp(-t / 0.05f);
-        out[static_cast<size_t>(i)] =
-            tone * env + sub * std::min(1.0f, t / 0.002f) + 1.2f * click * std::exp(-t / 0.005f);
-    }
+        return tone * attack * std::exp(-t / 0.07f) + sub * attack +
+               1.2f * click * std::exp(-t / 0.005f);
+    });
     FadeOut(out, 12.0f);
     Normalize(out, 0.7f);
     return out;
 }
 
 std::vector<float> ExplosionSound() {
-    const int n = static_cast<int>(0.95f * SAMPLE_RATE);
-    std::vector<float> out(static_cast<size_t>(n));
     Random rng(0xe3b1u);
     float low1 = 0.0f;
     float low2 = 0.0f;
     float thumpPhase = 0.0f;
     float crackle = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / SAMPLE_RATE;
+    std::vector<float> out = Render(0.95f, [&](float t) {
         // The noise darkens as the blast dies away.
-        const float cutoff = 220.0f + 3600.0f * std::exp(-t / 0.12f);
-        const float k = LowPassFactor(cutoff);
+        const float k = LowPassFactor(220.0f + 3600.0f * std::exp(-t / 0.12f));
         low1 += k * (rng.Range(-1.0f, 1.0f) - low1);
         low2 += k * (low1 - low2);
         const float attack = std::min(1.0f, t / 0.003f);
         const float env = attack * (0.65f * std::exp(-t / 0.18f) + 0.35f * std::exp(-t / 0.5f));
-        const float thumpFreq = 35.0f + 70.0f * std::exp(-t / 0.25f);
-        thumpPhase += TWO_PI * thumpFreq / SAMPLE_RATE;
+        thumpPhase += TWO_PI * (35.0f + 70.0f * std::exp(-t / 0.25f)) / SAMPLE_RATE;
         const float thump = attack * 0.9f * std::sin(thumpPhase) * std::exp(-t / 0.22f);
         if (t < 0.6f && rng.Uniform() < 0.0012f) {
             crackle += rng.Range(-1.0f, 1.0f);
         }
         crackle *= 0.985f;
-        out[static_cast<size_t>(i)] = 2.2f * low2 * env + thump + 0.25f * crackle * env;
-    }
+        return 2.2f * low2 * env + thump + 0.25f * crackle * env;
+    });
     FadeOut(out, 60.0f);
     Normalize(out, 0.8f);
     return out;
