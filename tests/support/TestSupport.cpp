@@ -13,7 +13,9 @@ FrameworkSettings SmallSettings(bool audioDisabled) {
 
 LogCapture::LogCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
 
-LogCapture::~LogCapture() { std::cout.rdbuf(previous); }
+LogCapture::~LogCapture() {
+    std::cout.rdbuf(previous);
+}
 
 std::vector<std::string> LogCapture::Lines() const {
     std::vector<std::string> lines;
@@ -25,14 +27,17 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-ScopedFramework::ScopedFramework(FrameworkSettings settings)
-    : instance(new Framework(&settings)) {}
+ScopedFramework::ScopedFramework(FrameworkSettings settings) : instance(new Framework(&settings)) {}
 
-ScopedFramework::~ScopedFramework() { delete instance; }
+ScopedFramework::~ScopedFramework() {
+    delete instance;
+}
 
 namespace {
 Uint32 fakeNow = 0;
-Uint32 FakeTicks() { return fakeNow; }
+Uint32 FakeTicks() {
+    return fakeNow;
+}
 }  // namespace
 
 FakeClock::FakeClock(Uint32 start) {
@@ -40,13 +45,21 @@ FakeClock::FakeClock(Uint32 start) {
     Framework::SetTickSource(FakeTicks);
 }
 
-FakeClock::~FakeClock() { Framework::SetTickSource(nullptr); }
+FakeClock::~FakeClock() {
+    Framework::SetTickSource(nullptr);
+}
 
-void FakeClock::Set(Uint32 ms) { fakeNow = ms; }
+void FakeClock::Set(Uint32 ms) {
+    fakeNow = ms;
+}
 
-void FakeClock::Advance(Uint32 ms) { fakeNow += ms; }
+void FakeClock::Advance(Uint32 ms) {
+    fakeNow += ms;
+}
 
-Uint32 FakeClock::Now() const { return fakeNow; }
+Uint32 FakeClock::Now() const {
+    return fakeNow;
+}
 
 void SetKey(SDLKey key, bool down) {
     int numKeys = 0;
@@ -64,7 +77,9 @@ void ReleaseAllKeys() {
     }
 }
 
-void LogToStderr() { std::cout.rdbuf(std::cerr.rdbuf()); }
+void LogToStderr() {
+    std::cout.rdbuf(std::cerr.rdbuf());
+}
 
 std::string Literal(const std::string& text) {
     std::string out;
@@ -75,6 +90,10 @@ std::string Literal(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+std::string FatalPattern(const std::string& before, const std::string& message) {
+    return Literal(before + "[Error box] " + message + "\nError:\n" + message);
 }
 
 }  // namespace test
