@@ -101,14 +101,19 @@ TEST_F(SplashTest, EscapeOrEnterPressedOnceEndsIt) {
     }
 }
 
-// Presses Enter in its third frame where the event pump would: after the
-// frame's key snapshot, before the splash reads its input.
-class EnterOnThirdFrame : public Splash {
+// Changes Enter where the event pump would, after the frame's key snapshot and
+// before the splash reads its input: Enter, held when the splash starts, is
+// released in its second frame and pressed again in its fourth.
+class EnterReleasedAndPressed : public Splash {
 public:
-    explicit EnterOnThirdFrame(test::FakeClock* clock)
+    explicit EnterReleasedAndPressed(test::FakeClock* clock)
         : Splash("splash.txt", "splash", "font"), clock(clock) {}
     void Input() override {
-        if (++frames == 3) {
+        ++frames;
+        if (frames == 2) {
+            test::SetKey(SDLK_RETURN, false);
+        }
+        if (frames == 4) {
             test::SetKey(SDLK_RETURN, true);
         }
         Splash::Input();
@@ -152,18 +157,20 @@ private:
     test::FakeClock* clock;
 };
 
-TEST_F(SplashTest, EnterThatEndsTheSplashDoesNotCountInTheNextScreen) {
+TEST_F(SplashTest, OnlyANewPressOfEnterCountsInTheSplashAndInTheNextScreen) {
     test::ScopedFramework fw;
     test::FakeClock clock;
-    auto* splash = new EnterOnThirdFrame(&clock);
+    auto* splash = new EnterReleasedAndPressed(&clock);
     auto* next = new NextScreen(&clock);
     fw->AddState(splash);
     fw->AddState(next);
+    test::SetKey(SDLK_RETURN, true);
 
     fw->Run();
     test::ReleaseAllKeys();
 
-    EXPECT_EQ(splash->frames, 3);
+    // A held key does not end the splash; only the new press in frame 4 does.
+    EXPECT_EQ(splash->frames, 4);
     EXPECT_EQ(next->pressedOnce, (std::vector<bool>{false, false, false, false, true}));
     // The splash gave its media back when it ended, not at shut-down.
     const std::vector<std::string> lines = fw.log().Lines();
