@@ -4,21 +4,13 @@
 
 State::State() : done(false), resMngr(nullptr) {}
 
-State::~State() {
-    ReleaseResMngr();
-}
+State::~State() { ReleaseResMngr(); }
 
-bool State::GetDone() const {
-    return done;
-}
+bool State::GetDone() const { return done; }
 
-void State::SetDone(bool done) {
-    this->done = done;
-}
+void State::SetDone(bool done) { this->done = done; }
 
-void State::InitResMngr(std::string fileName) {
-    resMngr = new ResourceManager(fileName);
-}
+void State::InitResMngr(std::string fileName) { resMngr = new ResourceManager(fileName); }
 
 void State::ReleaseResMngr() {
     if (resMngr != nullptr) {
@@ -27,18 +19,10 @@ void State::ReleaseResMngr() {
     }
 }
 
-SDL_Surface* State::IMG(std::string name) {
-    return resMngr->GetImage(name);
-}
+SDL_Surface* State::IMG(std::string name) { return resMngr->GetImage(name); }
 
-Mix_Chunk* State::SND(std::string name) {
-    return resMngr->GetSound(name);
-}
+Mix_Chunk* State::SND(std::string name) { return resMngr->GetSound(name); }
 
-Mix_Music* State::MUS(std::string name) {
-    return resMngr->GetMusic(name);
-}
+Mix_Music* State::MUS(std::string name) { return resMngr->GetMusic(name); }
 
-TTF_Font* State::FONT(std::string name) {
-    return resMngr->GetFont(name);
-}
+TTF_Font* State::FONT(std::string name) { return resMngr->GetFont(name); }

@@ -169,12 +169,7 @@ TEST_F(ResourceManagerTest, ShortNamesDropDirectoryAndExtensionAndKeepCase) {
     EXPECT_EQ(manager.GetImage("logo")->w, 3);
     EXPECT_EQ(manager.GetImage("Logo")->w, 5);
     EXPECT_EQ(manager.GetImage("back\\slash")->w, 7);
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.GetImage("gfx/Logo");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get image: gfx/Logo!"));
+    test::ExpectFatal([&] { manager.GetImage("gfx/Logo"); }, "", "Failed to get image: gfx/Logo!");
 }
 
 TEST_F(ResourceManagerTest, UnknownExtensionsEndTheProgramNamingTheExtension) {
@@ -189,15 +184,10 @@ TEST_F(ResourceManagerTest, UnknownExtensionsEndTheProgramNamingTheExtension) {
     };
     for (const auto& c : cases) {
         // A loaded entry first: it is released before the program ends.
+        SCOPED_TRACE(c.line);
         test::WriteFile("list.txt", std::string("ok.bmp\n") + c.line + "\n");
-        EXPECT_EXIT(
-            {
-                test::LogToStderr();
-                ResourceManager manager("list.txt");
-            },
-            testing::ExitedWithCode(1),
-            test::FatalPattern(std::string("Extension:") + c.extension + "\n", "Unknown resource!"))
-            << c.line;
+        test::ExpectFatal([&] { ResourceManager manager("list.txt"); },
+                          std::string("Extension:") + c.extension + "\n", "Unknown resource!");
     }
 }
 
@@ -210,25 +200,16 @@ TEST_F(ResourceManagerTest, IsResTypeClassifiesByEverythingAfterTheFirstDot) {
     EXPECT_EQ(manager.IsResType("fonts/font.ttf"), 3);
     EXPECT_EQ(manager.StripToRawName("gfx/p1hurt0.bmp"), "p1hurt0");
     EXPECT_EQ(manager.StripToRawName(".profile"), ".profile");
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.IsResType("sfx/shot.WAV");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("Extension:WAV\n", "Unknown resource!"));
+    test::ExpectFatal([&] { manager.IsResType("sfx/shot.WAV"); }, "Extension:WAV\n",
+                      "Unknown resource!");
 }
 
 TEST_F(ResourceManagerTest, SameShortNameInTwoKindsEndsTheProgram) {
     test::WriteBmp("gfx/x.bmp", 2, 2, RED);
     test::WriteWav("sfx/x.wav");
     test::WriteFile("list.txt", "gfx/x.bmp\nsfx/x.wav\n");
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            ResourceManager manager("list.txt");
-        },
-        testing::ExitedWithCode(1),
-        test::FatalPattern("Loaded image: gfx/x.bmp!\n", "Two resources with same name: x!"));
+    test::ExpectFatal([&] { ResourceManager manager("list.txt"); }, "Loaded image: gfx/x.bmp!\n",
+                      "Two resources with same name: x!");
 }
 
 TEST_F(ResourceManagerTest, WithAudioOffSoundsAndMusicLoadAsNothing) {
@@ -259,18 +240,8 @@ TEST_F(ResourceManagerTest, LookupMissesEndTheProgram) {
     test::WriteBmp("a.bmp", 2, 2, RED);
     test::WriteFile("list.txt", "a.bmp\nsfx/boom.wav\n");
     ResourceManager manager("list.txt");
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.GetImage("boom");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get image: boom!"));
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.GetFont("a");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get font: a!"));
+    test::ExpectFatal([&] { manager.GetImage("boom"); }, "", "Failed to get image: boom!");
+    test::ExpectFatal([&] { manager.GetFont("a"); }, "", "Failed to get font: a!");
 }
 
 TEST_F(ResourceManagerAudioTest, SoundsLoadAndMissesEndTheProgram) {
@@ -278,31 +249,16 @@ TEST_F(ResourceManagerAudioTest, SoundsLoadAndMissesEndTheProgram) {
     test::WriteFile("list.txt", "sfx/boom.wav\n");
     ResourceManager manager("list.txt");
     EXPECT_NE(manager.GetSound("boom"), nullptr);
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.GetSound("bang");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get sound: bang!"));
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            manager.GetMusic("theme");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get song: theme!"));
+    test::ExpectFatal([&] { manager.GetSound("bang"); }, "", "Failed to get sound: bang!");
+    test::ExpectFatal([&] { manager.GetMusic("theme"); }, "", "Failed to get song: theme!");
 }
 
 TEST_F(ResourceManagerAudioTest, SoundAfterImageOfTheSameNameIsADuplicate) {
     test::WriteWav("sfx/x.wav");
     test::WriteBmp("gfx/x.bmp", 2, 2, RED);
     test::WriteFile("list.txt", "sfx/x.wav\ngfx/x.bmp\n");
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            ResourceManager manager("list.txt");
-        },
-        testing::ExitedWithCode(1),
-        test::FatalPattern("Loaded sound: sfx/x.wav!\n", "Two resources with same name: x!"));
+    test::ExpectFatal([&] { ResourceManager manager("list.txt"); }, "Loaded sound: sfx/x.wav!\n",
+                      "Two resources with same name: x!");
 }
 
 TEST_F(ResourceManagerAudioTest, DestructionReleasesWhatWasLoaded) {
@@ -329,24 +285,17 @@ TEST_F(ResourceManagerAudioTest, DestructionReleasesWhatWasLoaded) {
 }
 
 TEST_F(ResourceManagerTest, MissingListEndsTheProgramAtTheCount) {
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            ResourceManager manager("missing.txt");
-        },
-        testing::ExitedWithCode(1),
-        test::FatalPattern("Initializing resource manager...\n", "Can't load file: missing.txt!"));
+    test::ExpectFatal([&] { ResourceManager manager("missing.txt"); },
+                      "Initializing resource manager...\n", "Can't load file: missing.txt!");
 }
 
 TEST_F(ResourceManagerTest, ListThatCannotBeOpenedAfterTheCountEndsTheProgram) {
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
+    test::ExpectFatal(
+        [&] {
             ListChangedAfterCount list("list.txt", "pic.bmp\n", "");
             ResourceManager manager("list.txt");
         },
-        testing::ExitedWithCode(1),
-        test::FatalPattern("", "Can't open resource input file: list.txt!"));
+        "", "Can't open resource input file: list.txt!");
 }
 
 TEST_F(ResourceManagerTest, EntriesFoundAfterACountOfZeroDrawAnEmptyBar) {

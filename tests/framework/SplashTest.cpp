@@ -190,12 +190,7 @@ TEST_F(SplashTest, MissingPictureOrFontEndsTheProgramAtTheFirstDraw) {
         test::WriteFile("splash.txt", c.list);
         Splash splash("splash.txt", "splash", "font");
         splash.Init();
-        EXPECT_EXIT(
-            {
-                test::LogToStderr();
-                splash.Draw();
-            },
-            testing::ExitedWithCode(1), test::FatalPattern("", c.message));
+        test::ExpectFatal([&] { splash.Draw(); }, "", c.message);
         splash.Quit();
     }
 }

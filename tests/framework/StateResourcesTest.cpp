@@ -62,18 +62,8 @@ TEST_F(StateResourcesTest, AccessorsLookUpInTheStatesManager) {
     EXPECT_EQ(state.SND("boom"), nullptr);
     EXPECT_EQ(state.SND("never"), nullptr);
     EXPECT_EQ(state.MUS("never"), nullptr);
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            state.IMG("boom");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get image: boom!"));
-    EXPECT_EXIT(
-        {
-            test::LogToStderr();
-            state.FONT("never");
-        },
-        testing::ExitedWithCode(1), test::FatalPattern("", "Failed to get font: never!"));
+    test::ExpectFatal([&] { state.IMG("boom"); }, "", "Failed to get image: boom!");
+    test::ExpectFatal([&] { state.FONT("never"); }, "", "Failed to get font: never!");
 }
 
 TEST_F(StateResourcesTest, DestroyingAStateReleasesItsManager) {

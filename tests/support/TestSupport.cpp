@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <iostream>
 
 namespace test {
@@ -94,6 +96,16 @@ std::string Literal(const std::string& text) {
 
 std::string FatalPattern(const std::string& before, const std::string& message) {
     return Literal(before + "[Error box] " + message + "\nError:\n" + message);
+}
+
+void ExpectFatal(const std::function<void()>& statement, const std::string& before,
+                 const std::string& message) {
+    EXPECT_EXIT(
+        {
+            LogToStderr();
+            statement();
+        },
+        testing::ExitedWithCode(1), FatalPattern(before, message));
 }
 
 }  // namespace test

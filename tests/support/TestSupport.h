@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,5 +80,10 @@ std::string Literal(const std::string& text);
 // ends with message right after the log lines in before (each ending with a
 // line break, or none): the error box stand-in, then "Error:" and message.
 std::string FatalPattern(const std::string& before, const std::string& message);
+
+// A death test: statement must end the program with status 1 and message,
+// right after the log lines in before (as for FatalPattern).
+void ExpectFatal(const std::function<void()>& statement, const std::string& before,
+                 const std::string& message);
 
 }  // namespace test
