@@ -6,6 +6,7 @@
 QUELLOR_PACKAGES=(
     clang
     cmake
+    fonts-dejavu-core
     g++
     googletest
     libbenchmark-dev
