@@ -15,9 +15,7 @@ FrameworkSettings SmallSettings(bool audioDisabled) {
 
 LogCapture::LogCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
 
-LogCapture::~LogCapture() {
-    std::cout.rdbuf(previous);
-}
+LogCapture::~LogCapture() { std::cout.rdbuf(previous); }
 
 std::vector<std::string> LogCapture::Lines() const {
     std::vector<std::string> lines;
@@ -29,17 +27,14 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-ScopedFramework::ScopedFramework(FrameworkSettings settings) : instance(new Framework(&settings)) {}
+ScopedFramework::ScopedFramework(FrameworkSettings settings)
+    : instance(new Framework(&settings)) {}
 
-ScopedFramework::~ScopedFramework() {
-    delete instance;
-}
+ScopedFramework::~ScopedFramework() { delete instance; }
 
 namespace {
 Uint32 fakeNow = 0;
-Uint32 FakeTicks() {
-    return fakeNow;
-}
+Uint32 FakeTicks() { return fakeNow; }
 }  // namespace
 
 FakeClock::FakeClock(Uint32 start) {
@@ -47,21 +42,13 @@ FakeClock::FakeClock(Uint32 start) {
     Framework::SetTickSource(FakeTicks);
 }
 
-FakeClock::~FakeClock() {
-    Framework::SetTickSource(nullptr);
-}
+FakeClock::~FakeClock() { Framework::SetTickSource(nullptr); }
 
-void FakeClock::Set(Uint32 ms) {
-    fakeNow = ms;
-}
+void FakeClock::Set(Uint32 ms) { fakeNow = ms; }
 
-void FakeClock::Advance(Uint32 ms) {
-    fakeNow += ms;
-}
+void FakeClock::Advance(Uint32 ms) { fakeNow += ms; }
 
-Uint32 FakeClock::Now() const {
-    return fakeNow;
-}
+Uint32 FakeClock::Now() const { return fakeNow; }
 
 void SetKey(SDLKey key, bool down) {
     int numKeys = 0;
@@ -79,9 +66,7 @@ void ReleaseAllKeys() {
     }
 }
 
-void LogToStderr() {
-    std::cout.rdbuf(std::cerr.rdbuf());
-}
+void LogToStderr() { std::cout.rdbuf(std::cerr.rdbuf()); }
 
 std::string Literal(const std::string& text) {
     std::string out;
