@@ -1,0 +1,109 @@
+// The game as the benchmarks need it: a Game on the bench framework, played
+// by a script of key presses and clock steps into a known scene, and that
+// scene drawn again with raw SDL 1.2 calls for comparison.
+//
+// A ScriptedGame owns its Game (Init on construction, Quit on destruction)
+// and keeps data/ the working directory and a manual clock installed while it
+// lives. Only one may live at a time. RawScene borrows the game's media: the
+// game must outlive it.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "Game.h"
+
+namespace bench {
+
+class ScriptedGame {
+public:
+    ScriptedGame();
+    ~ScriptedGame();
+    ScriptedGame(const ScriptedGame&) = delete;
+    ScriptedGame& operator=(const ScriptedGame&) = delete;
+
+    Game& GetGame() { return *game; }
+    ManualClock& GetClock() { return clock; }
+
+    // One step of the main loop without its drawing: the clock moves on by
+    // ms, the keys are down for this step only, then Input and Update. The
+    // framework's keyboard snapshot is taken by Run alone, so outside Run it
+    // shows every key up: a key down in a step counts as a new press there.
+    void Step(Uint32 ms, std::initializer_list<SDLKey> held = {});
+
+private:
+    InDataDirectory data;
+    ManualClock clock;
+    Game* game;
+};
+
+// Where a bullet is drawn: its position and its frame in the strip.
+struct BulletView {
+    int x;
+    int y;
+    int frame;
+};
+
+// Everything one Game::Draw of a scene depends on.
+struct SceneView {
+    const char* playerImages[2];
+    int playerX[2];
+    int playerY[2];
+    std::vector<BulletView> bullets[2];
+    int scores[2];
+    bool roundOver;
+};
+
+// A running round with perPlayer bullets of each player in flight. Player 2
+// first walks down to the bottom, so that the two streams never meet and no
+// shot hits. Returns the scene the script leads to.
+SceneView PlayRunningRound(ScriptedGame& scripted, int perPlayer);
+
+// The rhythm of a running round with both players firing as fast as the
+// game lets them: a shot each every 13 steps of 40 ms (more than 500 ms
+// apart). After player 2 has walked down, both fire in the first step and then
+// keep the rhythm for `steps` more steps. A bullet lives 122 steps, so each
+// player has 10 bullets in flight in 5 steps of 13 and 9 in the others.
+const int STEPS_PER_SHOT = 13;
+SceneView PlaySteadyRound(ScriptedGame& scripted, int steps);
+// One step of that rhythm, the n-th after the first shot.
+void SteadyStep(ScriptedGame& scripted, int n);
+
+// A finished round: player 1 fires twelve shots in a row at player 2, who
+// stands still; the third hit ends the round with the third shot (spent but
+// not yet removed) and nine more frozen in flight: ten bullets drawn.
+SceneView PlayFinishedRound(ScriptedGame& scripted);
+
+using BlitFunction = int (*)(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst,
+                             SDL_Rect* dstRect);
+
+// The blits, fills and text renders of Game::Draw for one scene, in the same
+// order, written with raw SDL calls: media looked up once, text rendered anew
+// on every draw as the engine does.
+class RawScene {
+public:
+    RawScene(Game& game, const SceneView& view);
+
+    void Draw(SDL_Surface* screen, BlitFunction blit) const;
+
+private:
+    void DrawText(SDL_Surface* screen, BlitFunction blit, const char* text, int x, int y,
+                  SDL_Color color) const;
+    void DrawShadowedText(SDL_Surface* screen, BlitFunction blit, const char* text, int x, int y,
+                          SDL_Color color) const;
+
+    SceneView view;
+    SDL_Surface* background;
+    SDL_Surface* players[2];
+    SDL_Surface* bullet;
+    TTF_Font* font;
+};
+
+// A copy of the screen's pixels, for telling whether two draws agree.
+std::vector<Uint8> ScreenPixels(SDL_Surface* screen);
+
+}  // namespace bench
