@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the resource list
 # fuzzer for a bounded time, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and last the normal build's suite (unit and
-# end-to-end tests), whose CTest summary closes the output.
+# UndefinedBehaviorSanitizer, a smoke run of the benchmarks, and last the
+# normal build's suite (unit and end-to-end tests, the 60-second soak run
+# among them), whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -34,4 +35,16 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== Normal build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+
+# Every benchmark once, briefly: they must run and their checks (the raw SDL
+# scenes draw what the game draws) must hold. Nothing is timed or compared.
+echo "== Benchmarks (smoke run)"
+build/bin/quellor-bench --benchmark_min_time=0.01 >build/bench-smoke.log 2>&1 ||
+    { cat build/bench-smoke.log; exit 1; }
+if grep -q "ERROR OCCURRED" build/bench-smoke.log; then
+    grep "ERROR OCCURRED" build/bench-smoke.log
+    exit 1
+fi
+echo "$(grep -c ' ns \| us \| ms ' build/bench-smoke.log) benchmarks ran"
+
 ctest --preset default -j "$jobs"
