@@ -16,6 +16,7 @@
 #   SOAK_SECONDS   length of the driven run (60; the long run uses 600)
 #   SOAK_SEED      seed of the random keys (1)
 #   SOAK_RSS_SLACK_KB  allowed growth of resident memory after warm-up (2048)
+#   SOAK_CHECK_RSS 0 to report resident memory without judging it (1)
 # The program runs in a copy of DATA_DIR, with SDL's dummy audio driver.
 set -euo pipefail
 
@@ -24,6 +25,7 @@ data_source=$(realpath "$2")
 seconds=${SOAK_SECONDS:-60}
 seed=${SOAK_SEED:-1}
 rss_slack_kb=${SOAK_RSS_SLACK_KB:-2048}
+check_rss=${SOAK_CHECK_RSS:-1}
 # Memory is compared only after the first cycles: loading, the first
 # screenshot and the mixer's first chunks settle there.
 warmup=$((seconds / 4 > 20 ? seconds / 4 : 20))
@@ -234,6 +236,6 @@ echo "soak: ${seconds} s, seed $seed, $cycles cycles, $rounds rounds ended by a 
     "($(log_count "Warning: Setting gamma failed!") refused by the display)"
 echo "soak: VmRSS after warm-up ${first_kb} kB, at the end ${last_kb} kB (growth ${growth} kB," \
     "allowed ${rss_slack_kb} kB); peak $(awk 'm < $2 { m = $2 } END { print m }' "$work/rss") kB"
-[ "$growth" -le "$rss_slack_kb" ] || fail "resident memory grew by ${growth} kB"
+[ "$check_rss" = 0 ] || [ "$growth" -le "$rss_slack_kb" ] || fail "resident memory grew by ${growth} kB"
 [ "$rounds" -ge $((cycles / 2)) ] || fail "only $rounds of $cycles duels ended a round"
 echo "PASS (soak)"
