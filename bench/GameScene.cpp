@@ -148,32 +148,50 @@ RawScene::RawScene(Game& game, const SceneView& view)
       font(game.FONT("font")) {}
 
 void RawScene::Draw(SDL_Surface* screen, BlitFunction blit) const {
-    SDL_Rect place = {0, 0, 0, 0};
-    blit(background, nullptr, screen, &place);
-    for (int i = 0; i < 2; ++i) {
-        place = SDL_Rect{static_cast<Sint16>(view.playerX[i]), static_cast<Sint16>(view.playerY[i]),
-                         0, 0};
-        blit(players[i], nullptr, screen, &place);
-        for (const BulletView& shot : view.bullets[i]) {
-            SDL_Rect frame = {static_cast<Sint16>(shot.frame * BULLET_SIZE), 0, BULLET_SIZE,
-                              BULLET_SIZE};
-            place = SDL_Rect{static_cast<Sint16>(shot.x), static_cast<Sint16>(shot.y), 0, 0};
-            blit(bullet, &frame, screen, &place);
-        }
+    for (int part = 0; part < SCENE_PARTS; ++part) {
+        DrawPart(static_cast<ScenePart>(part), screen, blit);
     }
+}
 
-    SDL_Rect bar = {0, 570, SCREEN_W, 50};
-    SDL_FillRect(screen, &bar, SDL_MapRGB(screen->format, 0, 0, 0));
+void RawScene::DrawPart(ScenePart part, SDL_Surface* screen, BlitFunction blit) const {
+    SDL_Rect place = {0, 0, 0, 0};
     char score[64];
-    std::snprintf(score, sizeof(score), "Score: %d", view.scores[0]);
-    DrawText(screen, blit, score, 10, 568, Color::white);
-    std::snprintf(score, sizeof(score), "Score: %d", view.scores[1]);
-    DrawText(screen, blit, score, 420, 568, Color::white);
-
-    if (view.roundOver) {
-        DrawShadowedText(screen, blit, "Press Enter to start a new round!", 270, 300,
-                         Color::yellow);
-        DrawShadowedText(screen, blit, "Player 1 has won this round.", 270, 250, Color::red);
+    switch (part) {
+        case ScenePart::BACKGROUND:
+            blit(background, nullptr, screen, &place);
+            break;
+        case ScenePart::PLAYERS:
+            for (int i = 0; i < 2; ++i) {
+                place = SDL_Rect{static_cast<Sint16>(view.playerX[i]),
+                                 static_cast<Sint16>(view.playerY[i]), 0, 0};
+                blit(players[i], nullptr, screen, &place);
+                for (const BulletView& shot : view.bullets[i]) {
+                    SDL_Rect frame = {static_cast<Sint16>(shot.frame * BULLET_SIZE), 0, BULLET_SIZE,
+                                      BULLET_SIZE};
+                    place =
+                        SDL_Rect{static_cast<Sint16>(shot.x), static_cast<Sint16>(shot.y), 0, 0};
+                    blit(bullet, &frame, screen, &place);
+                }
+            }
+            break;
+        case ScenePart::SCORE_BAR:
+            place = SDL_Rect{0, 570, SCREEN_W, 50};
+            SDL_FillRect(screen, &place, SDL_MapRGB(screen->format, 0, 0, 0));
+            break;
+        case ScenePart::SCORE_TEXTS:
+            std::snprintf(score, sizeof(score), "Score: %d", view.scores[0]);
+            DrawText(screen, blit, score, 10, 568, Color::white);
+            std::snprintf(score, sizeof(score), "Score: %d", view.scores[1]);
+            DrawText(screen, blit, score, 420, 568, Color::white);
+            break;
+        case ScenePart::MESSAGES:
+            if (view.roundOver) {
+                DrawShadowedText(screen, blit, "Press Enter to start a new round!", 270, 300,
+                                 Color::yellow);
+                DrawShadowedText(screen, blit, "Player 1 has won this round.", 270, 250,
+                                 Color::red);
+            }
+            break;
     }
 }
 

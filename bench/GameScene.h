@@ -81,6 +81,10 @@ SceneView PlayFinishedRound(ScriptedGame& scripted);
 using BlitFunction = int (*)(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst,
                              SDL_Rect* dstRect);
 
+// The steps of Game::Draw, in drawing order.
+enum class ScenePart { BACKGROUND, PLAYERS, SCORE_BAR, SCORE_TEXTS, MESSAGES };
+const int SCENE_PARTS = 5;
+
 // The blits, fills and text renders of Game::Draw for one scene, in the same
 // order, written with raw SDL calls: media looked up once, text rendered anew
 // on every draw as the engine does.
@@ -89,6 +93,8 @@ public:
     RawScene(Game& game, const SceneView& view);
 
     void Draw(SDL_Surface* screen, BlitFunction blit) const;
+    // One step of Draw alone; the messages only once the round is over.
+    void DrawPart(ScenePart part, SDL_Surface* screen, BlitFunction blit) const;
 
 private:
     void DrawText(SDL_Surface* screen, BlitFunction blit, const char* text, int x, int y,

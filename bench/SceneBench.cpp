@@ -5,6 +5,9 @@
 // that the three draws leave the very same picture on the screen.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -74,7 +77,78 @@ void SceneDraw(benchmark::State& state, Drawer drawer, int bullets, const char* 
         static_cast<double>(view.bullets[0].size() + view.bullets[1].size());
 }
 
+Uint64 ThreadCpuNs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<Uint64>(now.tv_sec) * 1000000000u + static_cast<Uint64>(now.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The engine's draw and the raw draw with the same blitter in turns within
+// one benchmark, each draw timed on its own (thread CPU time), in the order
+// E R R E E R ...: each follows itself and the other equally often, and a
+// change of load on the machine falls on both alike. Reports the median of
+// each and the engine's ratio. (SDL_UpperBlit's draw is left out here: it
+// sweeps the caches, and whichever draw followed it would pay for that.)
+void SceneOverhead(benchmark::State& state, int bullets) {
+    SDL_Surface* screen = bench::GameFramework()->GetScreen();
+    bench::ScriptedGame scripted;
+    Game& game = scripted.GetGame();
+    const bench::RawScene raw(game, PlayScene(scripted, bullets));
+    const std::function<void()> drawers[2] = {[&] { game.Draw(); },
+                                              [&] { raw.Draw(screen, BlitColorKeyed); }};
+    std::vector<double> times[2];
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            const int drawer = (first + i) % 2;
+            const Uint64 start = ThreadCpuNs();
+            drawers[drawer]();
+            benchmark::ClobberMemory();
+            times[drawer].push_back(static_cast<double>(ThreadCpuNs() - start));
+        }
+        first = 1 - first;
+    }
+    const double engine = Median(times[0]);
+    const double rawTime = Median(times[1]);
+    state.counters["engine_us"] = engine / 1000.0;
+    state.counters["raw_us"] = rawTime / 1000.0;
+    state.counters["engine_to_raw"] = engine / rawTime;
+}
+
+// What a frame's time goes to: the finished round's draw (engine blitter)
+// step by step, each step timed on its own (thread CPU time, median).
+void FrameParts(benchmark::State& state) {
+    SDL_Surface* screen = bench::GameFramework()->GetScreen();
+    bench::ScriptedGame scripted;
+    const bench::RawScene raw(scripted.GetGame(), bench::PlayFinishedRound(scripted));
+    std::vector<double> times[bench::SCENE_PARTS];
+    for (auto _ : state) {
+        for (int part = 0; part < bench::SCENE_PARTS; ++part) {
+            const Uint64 start = ThreadCpuNs();
+            raw.DrawPart(static_cast<bench::ScenePart>(part), screen, BlitColorKeyed);
+            benchmark::ClobberMemory();
+            times[part].push_back(static_cast<double>(ThreadCpuNs() - start));
+        }
+    }
+    const char* const names[bench::SCENE_PARTS] = {"background_us", "players_bullets_us",
+                                                   "score_bar_us", "score_texts_us", "messages_us"};
+    for (int part = 0; part < bench::SCENE_PARTS; ++part) {
+        state.counters[names[part]] = Median(times[part]) / 1000.0;
+    }
+}
+
 }  // namespace
+
+BENCHMARK(FrameParts);
+BENCHMARK_CAPTURE(SceneOverhead, running_0, 0);
+BENCHMARK_CAPTURE(SceneOverhead, running_10, 10);
+BENCHMARK_CAPTURE(SceneOverhead, running_100, 100);
+BENCHMARK_CAPTURE(SceneOverhead, finished_10, -1);
 
 // Each scene's three drawers run back to back, so that they share the
 // machine's load as closely as possible.
