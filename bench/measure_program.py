@@ -3,7 +3,10 @@
 outside without changing the program:
 
 - start to the first drawn frame of the splash screen;
-- Enter on the splash screen to the first drawn frame of the game;
+- Enter on the splash screen to the first drawn frame of the game, split
+  at the game's first loading bar (before it: xdotool, the step that sees
+  the key and the rest of that step's redraws; after it: loading the game's
+  list and its first step);
 - frames drawn per 40 ms step (the draw loop's redraw rate) on the splash
   screen and during play;
 - peak resident memory through a round (GNU time's "Maximum resident set
@@ -139,6 +142,7 @@ class Run:
         flips = [t for kind, t in events if kind == "flip"]
         clears = [t for kind, t in events if kind == "clear"]
         first_splash_frame = next(t for t in flips if t > steps[0])
+        loading_start = next(t for t in clears if t > self.enter)
         loading_end = clears[-1]
         first_game_step = next(t for t in steps if t > loading_end)
         first_game_frame = next(t for t in flips if t > first_game_step)
@@ -155,6 +159,8 @@ class Run:
         return {
             "start_to_splash_ms": (first_splash_frame - self.start) / 1e6,
             "enter_to_game_ms": (first_game_frame - self.enter) / 1e6,
+            "enter_to_loading_ms": (loading_start - self.enter) / 1e6,
+            "loading_to_game_ms": (first_game_frame - loading_start) / 1e6,
             "splash_flips_per_step": per_step(first_splash_frame + 200_000_000, self.enter),
             "game_flips_per_step": per_step(first_game_frame + 500_000_000,
                                             first_game_frame + 4_500_000_000),
