@@ -7,12 +7,6 @@ namespace bench {
 
 namespace {
 
-// The game's layout, as the media in data/ make it: 48 x 64 players, 15 x 15
-// bullet frames in a strip of eight.
-const int PLAYER_W = 48;
-const int PLAYER_H = 64;
-const int BULLET_SIZE = 15;
-const int BULLET_FRAMES = 8;
 const int BULLET_STEP = 6;
 const int PLAYER1_X = 10;
 const int PLAYER2_X = SCREEN_W - PLAYER_W - 10;
@@ -21,9 +15,8 @@ const int BOTTOM_Y = 570 - PLAYER_H;
 const int PLAYER1_MUZZLE_X = PLAYER1_X + PLAYER_W;
 const int PLAYER2_MUZZLE_X = PLAYER2_X - BULLET_SIZE;
 
-// A main-loop step, and a step long enough for the next shot.
-const Uint32 STEP_MS = 40;
-const Uint32 SHOT_MS = 501;
+// A step long enough for the next shot.
+const Uint32 SHOT_MS = SHOT_INTERVAL_MS + 1;
 
 // A bullet fired in a step and moved `moves` times since (the step it was
 // fired in included), with one frame change in every step after that one.

@@ -19,6 +19,16 @@
 
 namespace bench {
 
+// The game's layout, as the media in data/ make it: 48 x 64 players, 15 x 15
+// bullet frames in a strip of eight; and its timing: 40 ms steps, shots more
+// than 500 ms apart.
+const int PLAYER_W = 48;
+const int PLAYER_H = 64;
+const int BULLET_SIZE = 15;
+const int BULLET_FRAMES = 8;
+const Uint32 STEP_MS = 40;
+const Uint32 SHOT_INTERVAL_MS = 500;
+
 class ScriptedGame {
 public:
     ScriptedGame();

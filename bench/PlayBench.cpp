@@ -13,12 +13,13 @@
 
 namespace {
 
-const int PLAYER_W = 48;
-const int PLAYER_H = 64;
-const int BULLET_SIZE = 15;
-const int BULLET_FRAMES = 8;
-const Uint32 STEP_MS = 40;
-const Uint32 SHOT_MS = 500;
+using bench::BULLET_FRAMES;
+using bench::BULLET_SIZE;
+using bench::PLAYER_H;
+using bench::PLAYER_W;
+using bench::SHOT_INTERVAL_MS;
+using bench::STEP_MS;
+
 const int MAX_BULLETS = 10;
 
 bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
@@ -79,7 +80,7 @@ void RawInput(RawGunner& g, const Uint8* keys, Uint32 now) {
     if (g.body.y + g.body.h > 570) {
         g.body.y = static_cast<Sint16>(570 - g.body.h);
     }
-    if (keys[g.keys[4]] && now - g.lastShot > SHOT_MS) {
+    if (keys[g.keys[4]] && now - g.lastShot > SHOT_INTERVAL_MS) {
         const int x = g.direction > 0 ? g.body.x + g.body.w : g.body.x - BULLET_SIZE;
         const SDL_Rect rect = {static_cast<Sint16>(x), static_cast<Sint16>(g.body.y + g.body.h / 2),
                                BULLET_SIZE, BULLET_SIZE};
@@ -192,7 +193,7 @@ void PlayStepRaw(benchmark::State& state) {
         RawUpdate(gunners, clock.Now());
         keys[SDLK_RCTRL] = keys[SDLK_LCTRL] = 0;
     };
-    clock.Advance(SHOT_MS);
+    clock.Advance(SHOT_INTERVAL_MS);
     while (n <= FULL_STEPS) {
         step();
     }
@@ -224,7 +225,7 @@ void CollisionsEngine(benchmark::State& state) {
     Player two(hurt[1], game.IMG("bullet"), nullptr, nullptr, keys[1], Player::LEFT);
     one.SetPos(10, 10);
     two.SetPos(bench::SCREEN_W - PLAYER_W - 10, 570 - PLAYER_H);
-    scripted.GetClock().Advance(SHOT_MS);
+    scripted.GetClock().Advance(SHOT_INTERVAL_MS);
     for (int n = 0; n <= FULL_STEPS; ++n) {
         scripted.GetClock().Advance(STEP_MS);
         if (n % bench::STEPS_PER_SHOT == 0) {
@@ -248,7 +249,7 @@ void CollisionsRaw(benchmark::State& state) {
     bench::ManualClock clock;
     RawGunner gunners[2];
     MakeRawGunners(gunners, clock.Now());
-    clock.Advance(SHOT_MS);
+    clock.Advance(SHOT_INTERVAL_MS);
     for (int n = 0; n <= FULL_STEPS; ++n) {
         clock.Advance(STEP_MS);
         const Uint8 keys[SDLK_LAST] = {};
