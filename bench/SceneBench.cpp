@@ -1,8 +1,9 @@
 // One Game::Draw of a known scene against the same blits, fills and text
 // renders written with raw SDL calls: once with the engine's own colour-key
 // blitter (what is left is the engine's overhead) and once with SDL_UpperBlit
-// throughout (a plain SDL 1.2 program). Before timing, each benchmark checks
-// that the three draws leave the very same picture on the screen.
+// throughout (a plain SDL 1.2 program). Before timing, each SceneDraw
+// benchmark checks that the three draws leave the very same picture on the
+// screen; SceneOverhead and FrameParts draw the same scenes.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
