@@ -4,8 +4,11 @@
 #
 # The one list of packages; keep it sorted.
 QUELLOR_PACKAGES=(
+    appstream
     clang
     cmake
+    desktop-file-utils
+    dpkg-dev
     g++
     googletest
     libbenchmark-dev
@@ -16,6 +19,7 @@ QUELLOR_PACKAGES=(
     libsdl-ttf2.0-dev
     libsdl1.2-dev
     libx11-dev
+    lintian
     pkg-config
     x11-utils
     xdotool
