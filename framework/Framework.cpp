@@ -21,6 +21,10 @@ const int ERROR_BOX_LENGTH = 260;
 
 Framework::TickSource tickSource = nullptr;
 
+// Set while a framework shuts down, so that a fatal error raised from inside
+// the shut-down (a state's destructor, say) does not destroy it a second time.
+bool shutdownUnderway = false;
+
 void ShowAndLogFatal(const std::string& message) {
     char boxText[ERROR_BOX_LENGTH];
     std::snprintf(boxText, sizeof(boxText), "%s", message.c_str());
@@ -155,6 +159,7 @@ Framework::Framework(FrameworkSettings* settings)
 }
 
 Framework::~Framework() {
+    shutdownUnderway = true;
     Output("Shutting down framework...");
     for (State* state : states) {
         delete state;
@@ -172,6 +177,7 @@ Framework::~Framework() {
     if (framework == this) {
         framework = nullptr;
     }
+    shutdownUnderway = false;
     Output("Framework shut down!");
 }
 
@@ -190,7 +196,9 @@ Uint32 Framework::VideoModeFlags() const {
 
 void Framework::Error(std::string message) {
     ShowAndLogFatal(message);
-    delete this;
+    if (!shutdownUnderway) {
+        delete this;
+    }
     std::exit(1);
 }
 
@@ -320,6 +328,10 @@ bool Framework::KeyIsPressed(int key, bool once) const {
         return keys[key] != 0 && oldKeys[key] == 0;
     }
     return keys[key] != 0;
+}
+
+int Framework::GetFps() const {
+    return fps;
 }
 
 void Framework::RelativeMouseState(int* x, int* y) const {

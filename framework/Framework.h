@@ -73,6 +73,8 @@ public:
     // key must be an SDL key symbol; a symbol outside 0..numKeys-1 yields false.
     bool KeyIsPressed(int key, bool once) const;
     void RelativeMouseState(int* x, int* y) const;
+    // Frames per second over the last full second of Run; 0 during the first.
+    int GetFps() const;
     // Milliseconds since SDL was initialised (or the test tick source).
     Uint32 GetTicks() const;
     void Delay(Uint32 ms) const;
@@ -126,6 +128,8 @@ public:
     void SetGamma(float red, float green, float blue);
     void IncGamma(float step);
     void DecGamma(float step);
+    // The gamma last requested, whether or not the display accepted it.
+    const GammaValues& GetGamma() const;
     bool GetAudioDisabled() const;
     void SetAudioDisabled(bool off);
     void ToggleAudioDisabled();

@@ -1,7 +1,9 @@
 // The framework's media services: loading and playback, drawing and text,
 // display and audio controls, screenshots and files.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -35,7 +37,8 @@ Mix_Chunk* Framework::LoadSound(std::string file) {
     if (audioDisabled || !audioOpen) {
         return nullptr;
     }
-    Mix_Chunk* sound = Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
+    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
+    Mix_Chunk* sound = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (sound == nullptr) {
         Error("Can't load sound: " + file + "!");
     }
@@ -86,7 +89,7 @@ void Framework::HaltMusic() const {
     }
 }
 
-// --- Drawing, text and the frame-rate overlay --------------------------------
+// --- Drawing, text and the frame-rate overlay -------------------------------
 
 void Framework::SetAlpha(SDL_Surface* surface, Uint8 alpha) const {
     SDL_SetAlpha(surface, SDL_SRCALPHA | SDL_RLEACCEL, alpha);
@@ -164,28 +167,206 @@ bool Framework::Coll(SDL_Rect* a, SDL_Rect* b) const {
     return aRight > b->x && a->x < bRight && aBottom > b->y && a->y < bBottom;
 }
 
-// PLACEHOLDER from here on: to be replaced by the real implementation.
-Uint32 Framework::GetPixelColor(int, int) {
-    return 0;
+namespace {
+
+// Locks the screen for direct pixel access where SDL requires it, for as long
+// as the guard lives. Locks nest, so a caller holding its own lock is fine.
+class ScreenLock {
+public:
+    explicit ScreenLock(SDL_Surface* surface)
+        : surface(surface), locked(!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {}
+    ~ScreenLock() {
+        if (locked && SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+    }
+    ScreenLock(const ScreenLock&) = delete;
+    ScreenLock& operator=(const ScreenLock&) = delete;
+
+    bool IsLocked() const { return locked; }
+
+private:
+    SDL_Surface* surface;
+    bool locked;
+};
+
+// The requested depth decides the pixel width; the surface must really have
+// it, or the access would run past a row.
+bool PixelDepthSupported(int bitsPerPixel, const SDL_Surface* surface) {
+    return (bitsPerPixel == 16 || bitsPerPixel == 32) &&
+           surface->format->BytesPerPixel * 8 == bitsPerPixel;
 }
-void Framework::SetPixelColor(int, int, Uint32) {}
+
+// Null outside the surface: pixel access there reads nothing and writes nothing.
+Uint8* PixelAddress(SDL_Surface* surface, int x, int y) {
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
+        return nullptr;
+    }
+    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch +
+           x * surface->format->BytesPerPixel;
+}
+
+}  // namespace
+
+Uint32 Framework::GetPixelColor(int x, int y) {
+    if (!PixelDepthSupported(settings.scrBpp, screen)) {
+        Error("Can't get pixel: Wrong bits per pixel for screen surface!");
+    }
+    const ScreenLock lock(screen);
+    const Uint8* pixel = lock.IsLocked() ? PixelAddress(screen, x, y) : nullptr;
+    if (pixel == nullptr) {
+        return 0;
+    }
+    if (settings.scrBpp == 16) {
+        Uint16 value16 = 0;
+        std::memcpy(&value16, pixel, sizeof(value16));
+        return value16;
+    }
+    Uint32 value32 = 0;
+    std::memcpy(&value32, pixel, sizeof(value32));
+    return value32;
+}
+
+void Framework::SetPixelColor(int x, int y, Uint32 value) {
+    if (!PixelDepthSupported(settings.scrBpp, screen)) {
+        Error("Can't set pixel: Wrong bits per pixel for screen surface!");
+    }
+    const ScreenLock lock(screen);
+    Uint8* pixel = lock.IsLocked() ? PixelAddress(screen, x, y) : nullptr;
+    if (pixel == nullptr) {
+        return;
+    }
+    if (settings.scrBpp == 16) {
+        const Uint16 value16 = static_cast<Uint16>(value);
+        std::memcpy(pixel, &value16, sizeof(value16));
+    } else {
+        std::memcpy(pixel, &value, sizeof(value));
+    }
+}
+
+// --- Display and audio controls ---------------------------------------------
 
 bool Framework::IsFullscreen() const {
     return settings.fullscreen;
 }
-void Framework::SetFullscreen(bool) {}
-void Framework::ToggleFullscreen() {}
-void Framework::VidRestart() {}
-void Framework::SetGamma(float, float, float) {}
-void Framework::IncGamma(float) {}
-void Framework::DecGamma(float) {}
+
+void Framework::SetFullscreen(bool on) {
+    settings.fullscreen = on;
+    VidRestart();
+}
+
+void Framework::ToggleFullscreen() {
+    SetFullscreen(!settings.fullscreen);
+}
+
+void Framework::VidRestart() {
+    screen = SDL_SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
+    if (screen == nullptr) {
+        Error("Can't restart video!");
+    }
+}
+
+void Framework::SetGamma(float red, float green, float blue) {
+    if (SDL_SetGamma(red, green, blue) == -1) {
+        Output("Warning: Setting gamma failed!");
+    }
+    // Kept even when the display refuses it, so the next step starts from
+    // what was asked for.
+    gamma.Set(red, green, blue);
+}
+
+void Framework::IncGamma(float step) {
+    gamma.Inc(step);
+    SetGamma(gamma.red, gamma.green, gamma.blue);
+}
+
+void Framework::DecGamma(float step) {
+    gamma.Dec(step);
+    SetGamma(gamma.red, gamma.green, gamma.blue);
+}
+
+const Framework::GammaValues& Framework::GetGamma() const {
+    return gamma;
+}
+
 bool Framework::GetAudioDisabled() const {
     return audioDisabled;
 }
-void Framework::SetAudioDisabled(bool) {}
-void Framework::ToggleAudioDisabled() {}
 
-void Framework::MakeScreenshot(std::string) const {}
+void Framework::SetAudioDisabled(bool off) {
+    audioDisabled = off;
+    if (off) {
+        // The device stays open: sounds already playing run out by themselves.
+        HaltMusic();
+        return;
+    }
+    if (audioOpen) {
+        return;
+    }
+    if (Mix_OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
+                      settings.audioChunkSize) == -1) {
+        Error("Can't open audio!");
+    }
+    Output("Audio initialized!");
+    audioOpen = true;
+}
+
+void Framework::ToggleAudioDisabled() {
+    SetAudioDisabled(!audioDisabled);
+}
+
+// --- Screenshots ------------------------------------------------------------
+
+namespace {
+
+const int MAX_SCREENSHOTS = 100;
+
+enum class SaveResult { Saved, Taken, Failed };
+
+// Writes the surface as a BMP file under a name nothing holds yet: an
+// existing file, even one nobody may read, or a dangling link makes the name
+// Taken and is left alone. A file left incomplete (a write or the final flush
+// failed) is removed again, so that it does not take the number.
+SaveResult SaveBmpAsNewFile(SDL_Surface* surface, const char* name) {
+    std::FILE* file = std::fopen(name, "wbx");
+    if (file == nullptr) {
+        return errno == EEXIST ? SaveResult::Taken : SaveResult::Failed;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, 0);
+    const bool written = stream != nullptr && SDL_SaveBMP_RW(surface, stream, 1) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) {
+        return SaveResult::Saved;
+    }
+    std::remove(name);
+    return SaveResult::Failed;
+}
+
+}  // namespace
+
+void Framework::MakeScreenshot(std::string prefix) const {
+    char name[_MAX_STR_LENGTH];
+    for (int number = 1; number <= MAX_SCREENSHOTS; ++number) {
+        const int length = std::snprintf(name, sizeof(name), "%s%d.bmp", prefix.c_str(), number);
+        if (length < 0 || length >= static_cast<int>(sizeof(name))) {
+            Output("Warning: Can't save screenshot, name too long: " + prefix + "!");
+            return;
+        }
+        if (FileExists(name)) {
+            continue;
+        }
+        const SaveResult result = SaveBmpAsNewFile(screen, name);
+        if (result == SaveResult::Taken) {
+            continue;
+        }
+        if (result == SaveResult::Saved) {
+            Output("Screenshot made!");
+        } else {
+            Output(std::string("Warning: Can't save screenshot: ") + name + "!");
+        }
+        return;
+    }
+}
 
 // --- Files ------------------------------------------------------------------
 
@@ -194,6 +375,9 @@ bool Framework::FileExists(std::string file) const {
     return in.good();
 }
 
+// A line longer than the buffer counts once, by its first characters, and the
+// count still ends at the end of the file. A read error (a directory, say)
+// ends the program as an unopenable file does, rather than spinning forever.
 int Framework::CountLinesInFile(std::string file, bool onlyLetters) {
     std::ifstream in(file.c_str());
     if (!in.good()) {
@@ -204,9 +388,10 @@ int Framework::CountLinesInFile(std::string file, bool onlyLetters) {
     while (!in.eof()) {
         line[0] = '\0';
         in.getline(line, sizeof(line));
+        if (in.bad()) {
+            Error("Can't load file: " + file + "!");
+        }
         if (in.fail() && !in.eof()) {
-            // A line longer than the buffer counts once, by its first
-            // characters; the rest of it is skipped.
             in.clear();
             in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         }

@@ -2,8 +2,9 @@
 //
 // A sprite built from a surface borrows it: the surface must outlive the
 // sprite. A sprite built from a file name owns the image it loaded and frees
-// it when destroyed; such a sprite must not be copied (both copies would free
-// the image). Draw is deliberately not virtual: derived classes hide it.
+// it when destroyed; a copy of such a sprite owns a duplicate of the image, so
+// each frees its own. Copies of borrowing sprites share the borrowed surface.
+// Draw is deliberately not virtual: derived classes hide it.
 #pragma once
 
 #include <SDL.h>
@@ -15,8 +16,8 @@ public:
     Sprite(SDL_Surface* image, int x, int y);
     // Loads the file with the colour key on; a file that fails ends the program.
     Sprite(std::string fileName, int x, int y);
-    Sprite(const Sprite& other) = default;
-    Sprite& operator=(const Sprite& other) = default;
+    Sprite(const Sprite& other);
+    Sprite& operator=(const Sprite& other);
     virtual ~Sprite();
 
     void SetParalyzed(bool paralyzed);

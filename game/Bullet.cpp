@@ -1,10 +1,18 @@
-// PLACEHOLDER: bullet, to be replaced by the real implementation.
 #include "Bullet.h"
 
-Bullet::Bullet(SDL_Surface* image, int, int) : AnimatedSprite(image, 15, 15), expired(false) {}
+namespace {
+const int BULLET_SIZE = 15;
+}  // namespace
+
+Bullet::Bullet(SDL_Surface* image, int x, int y)
+    : AnimatedSprite(image, BULLET_SIZE, BULLET_SIZE), expired(false) {
+    SetPos(x, y);
+}
+
 bool Bullet::IsExpired() const {
     return expired;
 }
+
 void Bullet::SetExpired(bool expired) {
     this->expired = expired;
 }

@@ -1,39 +1,182 @@
-// PLACEHOLDER: player, to be replaced by the real implementation.
 #include "Player.h"
+
+#include "Framework.h"
+
+namespace {
+
+// Slots of the key table.
+const int KEY_LEFT = 0;
+const int KEY_RIGHT = 1;
+const int KEY_UP = 2;
+const int KEY_DOWN = 3;
+const int KEY_FIRE = 4;
+
+const int MOVE_STEP = 4;
+const int BULLET_STEP = 6;
+const int BULLET_WIDTH = 15;
+// A shot needs strictly more than this since the last one (or the start of
+// the round).
+const Uint32 SHOT_INTERVAL = 500;
+// The top of the game's score bar: players stay above it whatever the screen.
+const int BOTTOM_LIMIT = 570;
+const int HIT_POINTS = 100;
+const int DEAD_HITS = 3;
+
+}  // namespace
 
 Player::Player(SDL_Surface** hurtImages, SDL_Surface* bulletImage, Mix_Chunk* shootingSound,
                Mix_Chunk* explosionSound, int* controlKeys, Player::Direction direction)
     : Sprite(hurtImages[0], 0, 0),
+      hurtImages{hurtImages[0], hurtImages[1], hurtImages[2], hurtImages[3]},
       bulletImage(bulletImage),
       hits(0),
+      controlKeys{controlKeys[KEY_LEFT], controlKeys[KEY_RIGHT], controlKeys[KEY_UP],
+                  controlKeys[KEY_DOWN], controlKeys[KEY_FIRE]},
       direction(direction),
-      lastShotTime(0),
+      lastShotTime(framework->GetTicks()),
       shootingSound(shootingSound),
       explosionSound(explosionSound),
       dead(false),
-      score(0) {
-    for (int i = 0; i < 4; ++i)
-        this->hurtImages[i] = hurtImages[i];
-    for (int i = 0; i < 5; ++i)
-        this->controlKeys[i] = controlKeys[i];
+      score(0) {}
+
+Player::~Player() {
+    bullets.clear();
 }
-Player::~Player() {}
-void Player::Input() {}
-void Player::UpdateBullets() {}
-bool Player::BulletCollWithPlayer(Player*) {
+
+void Player::Input() {
+    if (framework->KeyIsPressed(controlKeys[KEY_LEFT], false)) {
+        Move(-MOVE_STEP, 0, true);
+    }
+    if (framework->KeyIsPressed(controlKeys[KEY_RIGHT], false)) {
+        Move(MOVE_STEP, 0, true);
+    }
+    // Each player keeps to its own half, checked every frame.
+    const int half = framework->GetScreenW() / 2;
+    if (direction == LEFT) {
+        if (rect.x < half) {
+            rect.x = static_cast<Sint16>(half);
+        }
+    } else if (rect.x + static_cast<int>(rect.w) > half) {
+        rect.x = static_cast<Sint16>(half - static_cast<int>(rect.w));
+    }
+    if (framework->KeyIsPressed(controlKeys[KEY_UP], false)) {
+        Move(0, -MOVE_STEP, true);
+    }
+    if (framework->KeyIsPressed(controlKeys[KEY_DOWN], false)) {
+        Move(0, MOVE_STEP, true);
+    }
+    if (rect.y + static_cast<int>(rect.h) > BOTTOM_LIMIT) {
+        rect.y = static_cast<Sint16>(BOTTOM_LIMIT - static_cast<int>(rect.h));
+    }
+    if (framework->KeyIsPressed(controlKeys[KEY_FIRE], true)) {
+        Shoot();
+    }
+}
+
+// Spent bullets go first, so a bullet that reached the far edge in the last
+// update is still drawn once, partly off the screen, before it explodes.
+void Player::UpdateBullets() {
+    CleanExpiredBullets();
+    const int screenW = framework->GetScreenW();
+    for (Bullet& bullet : bullets) {
+        SDL_Rect* r = bullet.GetRect();
+        if (direction == LEFT) {
+            bullet.Move(-BULLET_STEP, 0, false);
+            if (r->x <= 0) {
+                bullet.SetExpired(true);
+            }
+        } else {
+            bullet.Move(BULLET_STEP, 0, false);
+            if (r->x + static_cast<int>(r->w) >= screenW) {
+                bullet.SetExpired(true);
+            }
+        }
+        bullet.IncCurFrame();
+    }
+}
+
+// A bullet over both the opponent and one of his bullets is spent on the
+// opponent; at most one hit is scored per call.
+bool Player::BulletCollWithPlayer(Player* opponent) {
+    for (Bullet& bullet : bullets) {
+        if (bullet.CollWithOther(opponent) && !bullet.IsExpired()) {
+            bullet.SetExpired(true);
+            score += HIT_POINTS;
+            return true;
+        }
+        if (opponent->BulletCollWithBullet(&bullet)) {
+            bullet.SetExpired(true);
+        }
+    }
     return false;
 }
-bool Player::BulletCollWithBullet(Bullet*) {
+
+// Cancels the oldest live bullet over the given one; the caller marks its own.
+bool Player::BulletCollWithBullet(Bullet* bullet) {
+    for (Bullet& own : bullets) {
+        if (own.CollWithOther(bullet) && !own.IsExpired()) {
+            own.SetExpired(true);
+            return true;
+        }
+    }
     return false;
 }
-void Player::Hit() {}
+
+void Player::Hit() {
+    ++hits;
+    if (hits < DEAD_HITS) {
+        image = hurtImages[hits];
+    } else {
+        image = hurtImages[DEAD_HITS];
+        dead = true;
+    }
+}
+
 bool Player::IsDead() const {
     return dead;
 }
+
 int Player::GetScore() const {
     return score;
 }
-void Player::Reset() {}
-void Player::Draw() {}
-void Player::Shoot() {}
-void Player::CleanExpiredBullets() {}
+
+void Player::Reset() {
+    bullets.clear();
+    hits = 0;
+    image = hurtImages[0];
+    dead = false;
+    lastShotTime = framework->GetTicks();
+}
+
+void Player::Draw() {
+    Sprite::Draw();
+    for (Bullet& bullet : bullets) {
+        bullet.Draw();
+    }
+}
+
+void Player::Shoot() {
+    // Kept between calls; it means nothing outside one call.
+    static int bx = 0;
+    if (framework->GetTicks() - lastShotTime <= SHOT_INTERVAL) {
+        return;
+    }
+    bx = direction == LEFT ? rect.x - BULLET_WIDTH : rect.x + static_cast<int>(rect.w);
+    const int by = rect.y + static_cast<int>(rect.h) / 2;
+    bullets.push_back(Bullet(bulletImage, bx, by));
+    framework->PlaySoundA(shootingSound);
+    // Read again: playing the sound takes time of its own.
+    lastShotTime = framework->GetTicks();
+}
+
+void Player::CleanExpiredBullets() {
+    auto it = bullets.begin();
+    while (it != bullets.end()) {
+        if (it->IsExpired()) {
+            it = bullets.erase(it);
+            framework->PlaySoundA(explosionSound);
+        } else {
+            ++it;
+        }
+    }
+}

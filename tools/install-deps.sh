@@ -9,6 +9,7 @@ QUELLOR_PACKAGES=(
     cmake
     desktop-file-utils
     dpkg-dev
+    fonts-dejavu-core
     g++
     googletest
     libbenchmark-dev

@@ -4,10 +4,6 @@
 
 namespace Platform {
 
-// Implemented once per platform (MessageBoxX11.cpp, MessageBoxWindows.cpp);
-// returns false when no box could be shown.
-bool ShowNativeErrorBox(const char* title, const char* text);
-
 namespace {
 ErrorBoxPresenter presenterOverride = nullptr;
 }

@@ -11,6 +11,11 @@ namespace Platform {
 // button, and returns once the user has dismissed it.
 void ShowErrorBox(const char* title, const char* text);
 
+// The platform backend behind ShowErrorBox (MessageBoxX11.cpp or
+// MessageBoxWindows.cpp): shows the box and returns true once it has been
+// dismissed, or returns false at once when no box can be shown (no display).
+bool ShowNativeErrorBox(const char* title, const char* text);
+
 // Replaces the backend; null restores it.
 using ErrorBoxPresenter = void (*)(const char* title, const char* text);
 void SetErrorBoxPresenter(ErrorBoxPresenter presenter);

@@ -76,3 +76,53 @@ void LogToStderr();
 std::string Literal(const std::string& text);
 
 }  // namespace test
+
+// --- Surfaces, the screen and the mixer, for drawing and sound tests --------
+// These need a live framework (test::ScopedFramework).
+namespace test {
+
+// A surface in the screen's format filled with one colour, without colour key.
+// The caller frees it with SDL_FreeSurface.
+SDL_Surface* MakeSurface(int w, int h, SDL_Color colour);
+// Fills the area (clipped to the surface) with one colour.
+void FillArea(SDL_Surface* surface, int x, int y, int w, int h, SDL_Color colour);
+// A horizontal strip of square frames, frame i filled with colours[i], and
+// extra columns to the right and rows below filled with `leftover`.
+SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int extraColumns,
+                       int extraRows, SDL_Color leftover);
+// Clears the whole screen to black.
+void ClearScreen();
+
+// Where a colour lies on the screen: the bounding box of its pixels and their
+// number (0 and an empty box when it is nowhere).
+struct ScreenArea {
+    SDL_Rect box;
+    int count;
+};
+ScreenArea FindOnScreen(SDL_Color colour);
+// The colour of one screen pixel, as a mapped value of the screen's format.
+Uint32 ScreenPixel(int x, int y);
+Uint32 ScreenValue(SDL_Color colour);
+
+// A BMP written to a fresh temporary file, removed again when this goes.
+class TempBmp {
+public:
+    explicit TempBmp(SDL_Surface* surface);
+    ~TempBmp();
+    TempBmp(const TempBmp&) = delete;
+    TempBmp& operator=(const TempBmp&) = delete;
+
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+// A short silent sound the test owns (Mix_FreeChunk it before the framework
+// goes). Needs the audio device open.
+Mix_Chunk* MakeSilentChunk();
+// Mixer channels now playing the chunk. Pause the device first
+// (SDL_PauseAudio(1)) so no sound ends while the test counts.
+int ChannelsPlaying(Mix_Chunk* chunk);
+
+}  // namespace test

@@ -1,0 +1,22 @@
+// Word wrapping for the error box: splits a message into lines that fit a
+// width measured by the caller (pixels of a font, or anything else).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// Width of a piece of text in the caller's units.
+using TextMeasure = std::function<int(const std::string&)>;
+
+// Splits text into lines no wider than maxWidth. Lines break at blanks where
+// they can and inside a word only where a word alone is too wide; every line
+// break in the text starts a new line. The blank a line breaks at is dropped.
+// A line holds at least one character, so even a width too narrow for any
+// character ends with every character placed.
+std::vector<std::string> WrapText(const std::string& text, int maxWidth,
+                                  const TextMeasure& measure);
+
+}  // namespace Platform

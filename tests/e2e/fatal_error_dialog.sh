@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# End-to-end test of the fatal-error box: runs the fatal-error program in a
+# private Xvfb, finds the dialog titled "Error", dismisses it one way, and
+# checks the exit status 1 and the log. With "nodisplay" it runs with no
+# display at all: the message must then go to standard error.
+#
+# Usage: fatal_error_dialog.sh enter|escape|click|close|nodisplay PROGRAM CLOSER
+# CLOSER sends a window WM_DELETE_WINDOW, as a window manager's close button.
+# Set QUELLOR_E2E_SCREENSHOTS to a folder to keep a picture of the dialog.
+set -euo pipefail
+
+mode=$1
+program=$2
+closer=$3
+
+# Every wait is bounded, so that a dialog that ignores us fails the test
+# instead of hanging it.
+WAIT_PROGRAM=30
+WAIT_WINDOW=15
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($mode): $*" >&2
+    echo "--- standard output:" >&2
+    cat "$work/out" >&2 2>/dev/null || true
+    echo "--- standard error:" >&2
+    cat "$work/err" >&2 2>/dev/null || true
+    exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to fd 3 once ready,
+# so parallel runs never race for one.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            return
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$work/xvfb.log" >&2
+    fail "Xvfb did not start"
+}
+
+# 300 characters: more than the box takes (259) and more than one line.
+message="Can't load image: data/images/a-rather-long-file-name.bmp!"
+while [ ${#message} -lt 300 ]; do
+    message+=" The quick brown fox jumps over the lazy dog."
+done
+message=${message:0:300}
+
+check_log() {
+    [ "$(head -n 1 "$work/out")" = "Initializing framework..." ] ||
+        fail "the log does not start with the start-up"
+    grep -qx "Framework initialized!" "$work/out" || fail "the framework did not start"
+    printf '%s\n' "Error:" "$message" "Shutting down framework..." "Framework shut down!" \
+        >"$work/expected-tail"
+    tail -n 4 "$work/out" | cmp -s - "$work/expected-tail" ||
+        fail "the log does not end with the error and the shut-down"
+}
+
+expect_status_1() {
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=""
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}
+
+if [ "$mode" = nodisplay ]; then
+    env -u DISPLAY timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
+    program_pid=$!
+    expect_status_1
+    check_log
+    [ "$(cat "$work/err")" = "Error: ${message:0:259}" ] ||
+        fail "standard error does not hold the message cut to 259 characters"
+    echo "PASS ($mode)"
+    exit 0
+fi
+
+start_xvfb
+timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
+program_pid=$!
+
+window=$(timeout "$WAIT_WINDOW" xdotool search --sync --onlyvisible --name '^Error$' | head -n 1) ||
+    fail "no visible window titled \"Error\""
+[ -n "$window" ] || fail "no visible window titled \"Error\""
+timeout "$WAIT_WINDOW" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+    fail "the dialog does not accept WM_DELETE_WINDOW"
+
+if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
+    mkdir -p "$QUELLOR_E2E_SCREENSHOTS"
+    timeout 10 import -window "$window" "$QUELLOR_E2E_SCREENSHOTS/fatal-error-dialog.png" || true
+fi
+
+# Layout of the dialog's bottom edge: the OK button is centred, 28 pixels
+# high, 18 pixels above the bottom.
+eval "$(timeout "$WAIT_WINDOW" xdotool getwindowgeometry --shell "$window")"
+button_x=$((WIDTH / 2))
+button_y=$((HEIGHT - 18 - 14))
+
+# Only the key press is sent: the box is gone before a release could reach it.
+case "$mode" in
+enter) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Return ;;
+escape) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Escape ;;
+click)
+    # A click beside the button must not dismiss the box.
+    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
+    sleep 0.5
+    kill -0 "$program_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
+    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+    ;;
+close) timeout "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
+*) fail "unknown way to dismiss: $mode" ;;
+esac
+
+expect_status_1
+check_log
+[ ! -s "$work/err" ] || fail "unexpected output on standard error"
+echo "PASS ($mode)"

@@ -1,0 +1,251 @@
+// The main loop: the order of a state's calls, the end of a state by done
+// or by a quit event, new key presses, the frame timing, the frame-rate count
+// and the noRedraw switch. Time comes from a FakeClock that only the states'
+// Draw moves, so every frame of the draw loop is accounted for.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Framework.h"
+#include "State.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// A state that writes each call into a journal and does what the test asks.
+class ScriptedState : public State {
+public:
+    ScriptedState(std::string name, Journal* journal, test::FakeClock* clock)
+        : name(std::move(name)), journal(journal), clock(clock) {}
+    ~ScriptedState() override { Note("destroyed"); }
+
+    void Init() override {
+        Note("Init");
+        Call(onInit);
+    }
+    void Quit() override {
+        Note("Quit");
+        Call(onQuit);
+    }
+    void Input() override {
+        ++inputs;
+        Note("Input");
+        Call(onInput);
+        if (inputs >= frames) {
+            SetDone(true);
+        }
+    }
+    void Update() override {
+        Note("Update");
+        Call(onUpdate);
+    }
+    void Draw() override {
+        ++draws;
+        Note("Draw");
+        Call(onDraw);
+        clock->Advance(drawMs);
+    }
+
+    // The state sets done in the Input of this frame.
+    int frames = 1;
+    // How long one Draw takes on the fake clock.
+    Uint32 drawMs = 10;
+    int inputs = 0;
+    int draws = 0;
+    std::function<void()> onInit, onQuit, onInput, onUpdate, onDraw;
+
+private:
+    void Note(const std::string& call) { journal->push_back(name + ":" + call); }
+    static void Call(const std::function<void()>& hook) {
+        if (hook) {
+            hook();
+        }
+    }
+
+    std::string name;
+    Journal* journal;
+    test::FakeClock* clock;
+};
+
+// The journal with each run of consecutive Draws folded into one "Draw*".
+Journal Folded(const Journal& journal) {
+    Journal folded;
+    for (const std::string& entry : journal) {
+        const bool draw = entry.size() > 5 && entry.compare(entry.size() - 5, 5, ":Draw") == 0;
+        if (draw && !folded.empty() && folded.back() == entry + "*") {
+            continue;
+        }
+        folded.push_back(draw ? entry + "*" : entry);
+    }
+    return folded;
+}
+
+class FrameworkRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ReleaseAllKeys(); }
+    void TearDown() override { test::ReleaseAllKeys(); }
+
+    Framework* Fw() const { return instance->get(); }
+
+    ScriptedState* Add(const std::string& name, int frames = 1) {
+        ScriptedState* state = new ScriptedState(name, &journal, &clock);
+        state->frames = frames;
+        Fw()->AddState(state);
+        return state;
+    }
+
+    // The states write to the journal until the framework destroys them.
+    Journal journal;
+    test::FakeClock clock;
+    std::unique_ptr<test::ScopedFramework> instance = std::make_unique<test::ScopedFramework>();
+};
+
+TEST_F(FrameworkRunTest, WithoutStatesReturnsAtOnce) {
+    Fw()->Run();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(Fw()->GetFps(), 0);
+}
+
+TEST_F(FrameworkRunTest, RunsEachStateInOrderUntilItIsDone) {
+    Add("a", 1);
+    Add("b", 2);
+    Fw()->Run();
+    // Done set in Input still gets that frame's Update and Draw, then Quit
+    // without another Input.
+    EXPECT_EQ(Folded(journal),
+              (Journal{"a:Init", "a:Input", "a:Update", "a:Draw*", "a:Quit", "b:Init", "b:Input",
+                       "b:Update", "b:Draw*", "b:Input", "b:Update", "b:Draw*", "b:Quit"}));
+
+    // The framework keeps finished states and destroys them, in order, with itself.
+    journal.clear();
+    instance.reset();
+    EXPECT_EQ(journal, (Journal{"a:destroyed", "b:destroyed"}));
+}
+
+TEST_F(FrameworkRunTest, DoneSetInInitIsCleared) {
+    ScriptedState* state = Add("a", 1);
+    state->onInit = [state] { state->SetDone(true); };
+    Fw()->Run();
+    EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Input", "a:Update", "a:Draw*", "a:Quit"}));
+}
+
+TEST_F(FrameworkRunTest, QuitEventEndsOnlyTheRunningState) {
+    ScriptedState* first = Add("a", 5);
+    Add("b", 5);
+    Add("c", 1);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_Event other = {};
+    other.type = SDL_USEREVENT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    ASSERT_EQ(SDL_PushEvent(&other), 0);
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    int queuedAfterFirstQuit = -1;
+    first->onQuit = [&queuedAfterFirstQuit] {
+        SDL_Event peeked[4];
+        queuedAfterFirstQuit = SDL_PeepEvents(peeked, 4, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    };
+
+    Fw()->Run();
+    // A frame that reads the quit event gets no Input, Update or Draw.
+    EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Quit", "b:Init", "b:Quit", "c:Init", "c:Input",
+                                        "c:Update", "c:Draw*", "c:Quit"}));
+    EXPECT_EQ(queuedAfterFirstQuit, 2);
+}
+
+TEST_F(FrameworkRunTest, NewPressCountsInOneFrameOnly) {
+    // Per frame: whether the key goes down (true) or up (false) during the
+    // frame's events, or stays as it is.
+    enum Change { NONE, PRESS, RELEASE };
+    const Change changes[] = {NONE, PRESS, NONE, NONE, RELEASE, PRESS};
+    ScriptedState* state = Add("a", 6);
+    std::string once;
+    std::string held;
+    state->onInput = [&] {
+        // Run copies the keys at the start of the frame, before the events;
+        // the key state changes while the events are read, just before Input.
+        const Change change = changes[state->inputs - 1];
+        if (change != NONE) {
+            test::SetKey(SDLK_SPACE, change == PRESS);
+        }
+        once += Fw()->KeyIsPressed(SDLK_SPACE, true) ? 'T' : 'f';
+        held += Fw()->KeyIsPressed(SDLK_SPACE, false) ? 'T' : 'f';
+    };
+    Fw()->Run();
+    EXPECT_EQ(once, "fTfffT");
+    EXPECT_EQ(held, "fTTTfT");
+}
+
+// Frame timing must hold also when the tick counter wraps around.
+class FrameTimingTest : public FrameworkRunTest, public ::testing::WithParamInterface<Uint32> {};
+
+TEST_P(FrameTimingTest, UpdatesAtMost25TimesASecondAndRedrawsTheRest) {
+    clock.Set(GetParam());
+    ScriptedState* state = Add("a", 12);
+    state->drawMs = 1;
+    std::vector<Uint32> updateTimes;
+    state->onUpdate = [&] { updateTimes.push_back(clock.Now()); };
+    Fw()->Run();
+
+    ASSERT_EQ(updateTimes.size(), 12u);
+    for (size_t i = 1; i < updateTimes.size(); ++i) {
+        EXPECT_EQ(static_cast<Uint32>(updateTimes[i] - updateTimes[i - 1]), 40u) << i;
+    }
+    // The loop never waits: a frame's 40 ms are all spent in 1 ms Draws.
+    EXPECT_EQ(state->draws, 12 * 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartTicks, FrameTimingTest, ::testing::Values(1000u, 0xFFFFFF00u));
+
+TEST_F(FrameworkRunTest, DrawLongerThanTheFrameEndsItAfterOneDraw) {
+    ScriptedState* state = Add("a", 5);
+    state->drawMs = 45;
+    Fw()->Run();
+    EXPECT_EQ(state->draws, 5);
+    EXPECT_EQ(journal[3], "a:Draw");
+    EXPECT_EQ(journal[4], "a:Input");
+}
+
+TEST_F(FrameworkRunTest, FpsIsZeroInTheFirstSecondThenTheFramesOfTheLast) {
+    // 20 frames of 50 ms fill the first second, then frames of 100 ms.
+    ScriptedState* state = Add("a", 35);
+    std::vector<int> seen;
+    state->onInput = [&] {
+        seen.push_back(Fw()->GetFps());
+        state->drawMs = state->inputs <= 20 ? 50 : 100;
+    };
+    Fw()->Run();
+
+    std::vector<int> expected(20, 0);
+    expected.resize(30, 20);
+    expected.resize(35, 10);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(FrameworkRunTest, NoRedrawAfterTheFirstDrawnFrameStopsAllLaterDrawing) {
+    ScriptedState* first = Add("a", 3);
+    Add("b", 2);
+    first->onDraw = [&] { Fw()->SetNoRedraw(true); };
+    Fw()->Run();
+    // The frame in which it was set still finishes its draw loop.
+    EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Input", "a:Update", "a:Draw*", "a:Input",
+                                        "a:Update", "a:Input", "a:Update", "a:Quit", "b:Init",
+                                        "b:Input", "b:Update", "b:Input", "b:Update", "b:Quit"}));
+    EXPECT_EQ(first->draws, 4);
+}
+
+TEST_F(FrameworkRunTest, NoRedrawBeforeRunStillDrawsTheFirstFrame) {
+    Fw()->SetNoRedraw(true);
+    ScriptedState* state = Add("a", 3);
+    Fw()->Run();
+    EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Input", "a:Update", "a:Draw*", "a:Input",
+                                        "a:Update", "a:Input", "a:Update", "a:Quit"}));
+    EXPECT_EQ(state->draws, 4);
+}
+
+}  // namespace
