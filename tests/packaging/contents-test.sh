@@ -58,6 +58,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb --extract "$deb" "$scratch"
 data=$scratch/usr/share/games/quellor
+
+# A link out of the package (the font) must lead to a file of a package that
+# this one depends on.
+provided_by_dependency() {
+    local inside owner
+    inside=$(readlink -m -- "$1")
+    owner=$(dpkg-query --search "${inside#"$scratch"}" 2>/dev/null | cut -d: -f1) || return 1
+    case ", $depends," in
+        *", $owner "* | *", $owner,"*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
 for list in splashFilenames.txt gameFilenames.txt; do
     [ -f "$data/$list" ] || continue
     # Entry lines begin with a letter; the line after a font is its size.
@@ -65,7 +77,8 @@ for list in splashFilenames.txt gameFilenames.txt; do
         "$data/$list" >"$scratch/entries"
     [ -s "$scratch/entries" ] || fail "$list names no media"
     while IFS= read -r entry; do
-        [ -e "$data/$entry" ] || fail "$list names $entry, which the package lacks"
+        [ -e "$data/$entry" ] || provided_by_dependency "$data/$entry" ||
+            fail "$list names $entry, which neither the package nor its dependencies hold"
     done <"$scratch/entries"
 done
 

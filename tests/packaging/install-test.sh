@@ -48,6 +48,16 @@ wait_for() {
 
 root="$scratch/scratch root"
 dpkg-deb --extract "$deb" "$root"
+# What the package takes from its dependencies (the font of
+# fonts-dejavu-core) is installed on this machine; link it into the root.
+while IFS= read -r -d '' link; do
+    inside=$(readlink -m -- "$link")
+    [ ! -e "$inside" ] || continue
+    host=${inside#"$root"}
+    [ -e "$host" ] || die "${link#"$root"} leads to $host, which is not installed here"
+    mkdir -p -- "${inside%/*}"
+    ln -s -- "$host" "$inside"
+done < <(find "$root" -type l -print0)
 launcher=$root/usr/games/quellor
 home="$scratch/player home"
 elsewhere="$scratch/an unrelated folder"
