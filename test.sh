@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the unit and
 # end-to-end tests, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, and last a minute of fuzzing the resource list
+# reader.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -19,3 +20,18 @@ echo "== Normal build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+echo "== Fuzzing the resource list reader (60 s)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer
+# The fuzzer adds what it finds to its corpus directory: give it a scratch copy.
+fuzz_corpus=$(mktemp -d)
+trap 'rm -rf "$fuzz_corpus"' EXIT
+cp tests/fuzz/corpus/* "$fuzz_corpus"/
+if ! build-fuzz/bin/resource-list-fuzzer -max_total_time=60 -timeout=5 \
+        -artifact_prefix=build-fuzz/ "$fuzz_corpus" >build-fuzz/fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/fuzz.log
+    echo "The fuzzer found a problem; the input is saved under build-fuzz/ (crash-*, timeout-*, leak-*)."
+    exit 1
+fi
+tail -n 1 build-fuzz/fuzz.log

@@ -9,6 +9,7 @@
 
 #include <SDL_image.h>
 
+#include "ColorKeyBlit.h"
 #include "Framework.h"
 
 // --- Loading and playback ---------------------------------------------------
@@ -101,15 +102,15 @@ void Framework::Draw(SDL_Surface* surface, int x, int y) {
     dst.y = static_cast<Sint16>(y);
     dst.w = 0;
     dst.h = 0;
-    SDL_UpperBlit(surface, nullptr, screen, &dst);
+    BlitColorKeyed(surface, nullptr, screen, &dst);
 }
 
 void Framework::Draw(SDL_Surface* surface, SDL_Rect* dst) {
-    SDL_UpperBlit(surface, nullptr, screen, dst);
+    BlitColorKeyed(surface, nullptr, screen, dst);
 }
 
 void Framework::Draw(SDL_Surface* surface, SDL_Rect* src, SDL_Rect* dst) {
-    SDL_UpperBlit(surface, src, screen, dst);
+    BlitColorKeyed(surface, src, screen, dst);
 }
 
 void Framework::FillRect(SDL_Rect* rect, SDL_Color color) {

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+struct ResourceEntry;
+
 class ResourceManager {
 public:
     // Returns only when every entry has loaded, with the loading bar drawn.
@@ -33,6 +35,13 @@ public:
     void DrawLoadingBar(int percent) const;
 
 private:
+    // Loads the entry into its kind's table; false when the loader gave null
+    // (sound or music while audio is off).
+    bool Load(const ResourceEntry& entry);
+    // Ends the program, releasing first whatever this manager loaded so far.
+    [[noreturn]] void Fail(std::string message);
+    void FreeAll();
+
     std::map<std::string, SDL_Surface*> images;
     std::map<std::string, Mix_Chunk*> sounds;
     std::map<std::string, Mix_Music*> songs;

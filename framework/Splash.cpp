@@ -1,10 +1,33 @@
-// PLACEHOLDER: splash screen, to be replaced by the real implementation.
 #include "Splash.h"
+
+#include "Framework.h"
 
 Splash::Splash(std::string resFile, std::string imageName, std::string fontName)
     : resFile(resFile), imageName(imageName), fontName(fontName) {}
-void Splash::Init() {}
-void Splash::Quit() {}
-void Splash::Input() {}
+
+void Splash::Init() {
+    InitResMngr(resFile);
+    versionLine = "Version: " + framework->GetVersion();
+}
+
+void Splash::Quit() {
+    ReleaseResMngr();
+}
+
+// Only a new press counts, so a key still held from an earlier screen does
+// not skip the splash, and the one that ends it does not reach the next.
+void Splash::Input() {
+    if (framework->KeyIsPressed(SDLK_ESCAPE, true) || framework->KeyIsPressed(SDLK_RETURN, true)) {
+        SetDone(true);
+    }
+}
+
 void Splash::Update() {}
-void Splash::Draw() {}
+
+// Both media are looked up every time: a list lacking either is found out at
+// the first frame. The screen is not cleared; the picture is meant to cover it.
+void Splash::Draw() {
+    framework->Draw(IMG(imageName), 0, 0);
+    framework->DrawShadowedText(versionLine, 20, framework->GetScreenH() - 30, FONT(fontName),
+                                Color::white, true);
+}

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,6 +94,20 @@ std::string Literal(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+std::string FatalPattern(const std::string& before, const std::string& message) {
+    return Literal(before + "[Error box] " + message + "\nError:\n" + message);
+}
+
+void ExpectFatal(const std::function<void()>& statement, const std::string& before,
+                 const std::string& message) {
+    EXPECT_EXIT(
+        {
+            LogToStderr();
+            statement();
+        },
+        testing::ExitedWithCode(1), FatalPattern(before, message));
 }
 
 }  // namespace test

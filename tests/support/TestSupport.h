@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,16 @@ void LogToStderr();
 
 // Escapes a literal text for a death test's regular expression.
 std::string Literal(const std::string& text);
+
+// For death tests: the pattern of what standard error shows when the program
+// ends with message right after the log lines in before (each ending with a
+// line break, or none): the error box stand-in, then "Error:" and message.
+std::string FatalPattern(const std::string& before, const std::string& message);
+
+// A death test: statement must end the program with status 1 and message,
+// right after the log lines in before (as for FatalPattern).
+void ExpectFatal(const std::function<void()>& statement, const std::string& before,
+                 const std::string& message);
 
 }  // namespace test
 

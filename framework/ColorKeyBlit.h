@@ -1,0 +1,31 @@
+// A drop-in for SDL_UpperBlit with a fast path for the engine's everyday blit:
+// a colour-keyed software surface in the destination's own 32-bit format
+// without an alpha channel (what SDL_DisplayFormat gives on a 32-bit screen),
+// with neither per-surface alpha nor RLE. Such blits are copied here, with the
+// very pixels SDL's generic colour-key blitter would write; every other blit
+// is handed to SDL_UpperBlit unchanged.
+//
+// Nothing is owned: both surfaces and both rectangles stay the caller's.
+#pragma once
+
+#include <SDL.h>
+
+// Same contract as SDL_UpperBlit: a null srcrect means the whole of src, a
+// null dstrect means (0, 0); the source is clipped to src and the target to
+// dst's clip rectangle, and dstrect (if any) receives the rectangle actually
+// drawn (w and h 0 when nothing is). Returns 0, or -1 when a surface is null
+// or locked or cannot be locked (SDL_GetError says why).
+int BlitColorKeyed(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+
+// Whether BlitColorKeyed copies src onto dst itself rather than through SDL.
+bool CanBlitColorKeyedFast(const SDL_Surface* src, const SDL_Surface* dst);
+
+// The row copies behind the fast path: each of the count source pixels that is
+// not equal to key is written to dst masked by keep; the others leave dst as it
+// was. src and dst must not overlap. The SSE2 one is what x86-64 builds use;
+// the portable one serves other targets and the SSE2 one's tail.
+void CopyUnkeyedPixels(const Uint32* src, Uint32* dst, int count, Uint32 key, Uint32 keep);
+#if defined(__SSE2__) || defined(_M_X64)
+#define QUELLOR_HAVE_SSE2_BLIT 1
+void CopyUnkeyedPixelsSse2(const Uint32* src, Uint32* dst, int count, Uint32 key, Uint32 keep);
+#endif
