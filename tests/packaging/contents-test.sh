@@ -49,6 +49,7 @@ has usr/share/applications/quellor.desktop -rw-r--r--
 has usr/share/metainfo/io.github.quellor.Quellor.metainfo.xml -rw-r--r--
 has usr/share/icons/hicolor/64x64/apps/quellor.png -rw-r--r--
 has usr/share/icons/hicolor/128x128/apps/quellor.png -rw-r--r--
+has usr/share/icons/hicolor/256x256/apps/quellor.png -rw-r--r--
 has usr/share/man/man6/quellor.6.gz -rw-r--r--
 has usr/share/doc/quellor/copyright -rw-r--r--
 has usr/share/doc/quellor/changelog.gz -rw-r--r--
