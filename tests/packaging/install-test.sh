@@ -98,27 +98,29 @@ wait_for 20 find_window || die "no Quellor window appeared"
 wait_for 20 managers_ready 1 || die "the title screen's media did not load"
 game_running || die "the game ended on the title screen"
 
-# Keys go to the focused window; each is held for several 40 ms frames so the
-# game's once-per-frame keyboard snapshot sees it down.
-press() {
+# Keys go to the focused window. A key is held down until its effect shows
+# (bounded): the game reads the keyboard once per frame, so a press and
+# release that both land between two frames would go unseen. A key held from
+# one screen into the next does not count there as a new press.
+hold() {
+    local key=$1 seconds=$2
+    shift 2
     timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    xdotool keydown "$1"
-    sleep 0.3
-    xdotool keyup "$1"
-    sleep 0.2
+    xdotool keydown "$key"
+    local seen=0
+    wait_for "$seconds" "$@" || seen=$?
+    xdotool keyup "$key" 2>/dev/null || true
+    return "$seen"
 }
 
-press Escape
-wait_for 20 managers_ready 2 || die "Escape on the title screen did not start the game"
+hold Escape 20 managers_ready 2 || die "Escape on the title screen did not start the game"
 game_running || die "Escape on the title screen ended the program"
 
-press F1
 screenshot_made() { [ -s "$player_dir/screenshot1.bmp" ]; }
-wait_for 10 screenshot_made || die "F1 wrote no screenshot into $player_dir"
+hold F1 10 screenshot_made || die "F1 wrote no screenshot into $player_dir"
 
-press Escape
 game_ended() { ! game_running; }
-wait_for 20 game_ended || die "Escape in the game did not end it"
+hold Escape 20 game_ended || die "Escape in the game did not end it"
 status=0
 wait "$game_pid" || status=$?
 game_pid=
