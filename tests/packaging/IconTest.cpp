@@ -11,29 +11,20 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-// The icon of the given size as 32-bit RGBA, or null when it can't be read.
+// The icon of the given size as SDL_image loads it, or null.
 SurfacePtr LoadIcon(int size) {
     const std::string path = std::string(QUELLOR_SOURCE_DIR) + "/packaging/icons/quellor-" +
                              std::to_string(size) + ".png";
-    SurfacePtr loaded(IMG_Load(path.c_str()), SDL_FreeSurface);
-    if (!loaded) {
-        return SurfacePtr(nullptr, SDL_FreeSurface);
-    }
-    SDL_PixelFormat format = {};
-    format.BitsPerPixel = 32;
-    format.BytesPerPixel = 4;
-    format.Rmask = 0x000000ff;
-    format.Gmask = 0x0000ff00;
-    format.Bmask = 0x00ff0000;
-    format.Amask = 0xff000000;
-    format.Ashift = 24;
-    format.alpha = 255;
-    return SurfacePtr(SDL_ConvertSurface(loaded.get(), &format, SDL_SWSURFACE), SDL_FreeSurface);
+    return SurfacePtr(IMG_Load(path.c_str()), SDL_FreeSurface);
 }
 
+// The caller has checked that the icon has four bytes per pixel.
 int AlphaAt(const SDL_Surface* icon, int x, int y) {
     const Uint8* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
-    return row[x * 4 + 3];
+    const Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(pixel, icon->format, &r, &g, &b, &a);
+    return a;
 }
 
 class IconTest : public ::testing::TestWithParam<int> {};
@@ -42,8 +33,10 @@ TEST_P(IconTest, IsASquareOfItsThemeSizeWithSeeThroughCorners) {
     const int size = GetParam();
     const SurfacePtr icon = LoadIcon(size);
     ASSERT_TRUE(icon) << IMG_GetError();
-    EXPECT_EQ(icon->w, size);
-    EXPECT_EQ(icon->h, size);
+    ASSERT_EQ(icon->w, size);
+    ASSERT_EQ(icon->h, size);
+    ASSERT_NE(icon->format->Amask, 0u) << "no alpha channel";
+    ASSERT_EQ(icon->format->BytesPerPixel, 4);
 
     const int last = size - 1;
     for (const auto& corner : {std::make_pair(0, 0), std::make_pair(last, 0),
