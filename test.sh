@@ -1,25 +1,14 @@
 #!/usr/bin/env bash
-# Builds Quellor and runs the whole test suite headless: the unit and
-# end-to-end tests, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and last a minute of fuzzing the resource list
-# reader.
+# Builds Quellor and runs the whole test suite headless: the resource list
+# fuzzer for a bounded time, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and last the normal build's suite (unit and
+# end-to-end tests), whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
 quellor_install_deps
 
 jobs=$(nproc)
-
-echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset sanitize -j "$jobs" --label-exclude slow
-
-echo "== Normal build"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
 
 echo "== Fuzzing the resource list reader (60 s)"
 cmake --preset fuzz >/dev/null
@@ -35,3 +24,14 @@ if ! build-fuzz/bin/resource-list-fuzzer -max_total_time=60 -timeout=5 \
     exit 1
 fi
 tail -n 1 build-fuzz/fuzz.log
+
+echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --preset sanitize -j "$jobs" --label-exclude slow
+
+echo "== Normal build"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"

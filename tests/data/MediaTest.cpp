@@ -272,14 +272,14 @@ protected:
 
 TEST_F(AudioTest, EffectsAre44kHz16BitShortAndAudible) {
     for (const char* file : {"sfx/shooting.wav", "sfx/explosion.wav"}) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV((DATA_DIR + file).c_str(), &spec, &buffer, &length), nullptr)
+        ASSERT_NE(SDL_LoadWAV((DATA_DIR + file).c_str(), &format, &buffer, &length), nullptr)
             << file << ": " << SDL_GetError();
         SDL_FreeWAV(buffer);
-        EXPECT_EQ(spec.freq, 44100) << file;
-        EXPECT_EQ(spec.format, AUDIO_S16LSB) << file;
+        EXPECT_EQ(format.freq, 44100) << file;
+        EXPECT_EQ(format.format, AUDIO_S16LSB) << file;
 
         const std::vector<Sint16> samples = Decode(file);
         // A quarter of full scale: clearly heard, not a near-silent file.

@@ -115,9 +115,6 @@ TEST_F(FromDataDir, BothListsLoadThroughTheResourceManager) {
     test::ScopedFramework fw(test::SmallSettings(false));
     {
         ResourceManager splash("splashFilenames.txt");
-        if (fw.log().Text().find("Initializing resource manager...") == std::string::npos) {
-            GTEST_SKIP() << "the resource manager is not built yet";
-        }
         EXPECT_NE(splash.GetImage("splash"), nullptr);
         EXPECT_NE(splash.GetFont("font"), nullptr);
     }
