@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenPixels.h"
+
 namespace {
 
 const std::string DATA_DIR = std::string(QUELLOR_SOURCE_DIR) + "/data/";
@@ -52,8 +54,7 @@ public:
     int W() const { return surface->w; }
     int H() const { return surface->h; }
     Pixel At(int x, int y) const {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-        const Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
+        const Uint32 v = test::PixelAt(surface.get(), x, y);
         return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
                 static_cast<int>(v & 0xff)};
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "ScreenPixels.h"
+
 namespace {
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -18,12 +20,9 @@ SurfacePtr LoadIcon(int size) {
     return SurfacePtr(IMG_Load(path.c_str()), SDL_FreeSurface);
 }
 
-// The caller has checked that the icon has four bytes per pixel.
-int AlphaAt(const SDL_Surface* icon, int x, int y) {
-    const Uint8* row = static_cast<const Uint8*>(icon->pixels) + y * icon->pitch;
-    const Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+int AlphaAt(SDL_Surface* icon, int x, int y) {
     Uint8 r, g, b, a;
-    SDL_GetRGBA(pixel, icon->format, &r, &g, &b, &a);
+    SDL_GetRGBA(test::PixelAt(icon, x, y), icon->format, &r, &g, &b, &a);
     return a;
 }
 
