@@ -43,9 +43,10 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and writes it to fd 3 once ready,
-# so parallel runs never race for one.
+# so parallel runs never race for one. Key repeat starts only after a minute:
+# a held key is one press, also for an error box that opens meanwhile.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ardelay 60000 3>"$work/display" \
         2>"$work/xvfb.log" &
     xvfb_pid=$!
     local _
