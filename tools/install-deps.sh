@@ -18,6 +18,7 @@ QUELLOR_PACKAGES=(
     libsdl1.2-dev
     libx11-dev
     pkg-config
+    valgrind
     x11-utils
     xdotool
     xvfb
