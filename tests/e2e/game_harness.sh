@@ -69,10 +69,13 @@ copy_data() {
 
 # start_game [WRAPPER...] PROGRAM: runs the program (under the wrapper, if
 # any) in $work/data with SDL's disk audio driver, so that no sound card is
-# needed; the log goes to $work/out.
+# needed; the log goes to $work/out. A sanitizer build leaves X11's own leaks
+# to the suppressions.
 start_game() {
+    local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
     (cd "$work/data" &&
         exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+            LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$lsan:print_suppressions=0" \
             timeout "$WAIT_GAME" "$@" >"$work/out" 2>"$work/err") &
     game_pid=$!
 }
