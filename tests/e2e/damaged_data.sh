@@ -10,7 +10,7 @@ set -euo pipefail
 damage=$1
 program=$(realpath "$2")
 data=$(realpath "$3")
-source "$(dirname "$0")/game_harness.sh"
+source "$(dirname "$0")/harness.sh"
 harness_begin "damaged-data $damage"
 
 start_xvfb

@@ -13,7 +13,7 @@ program=$(realpath "$1")
 data=$(realpath "$2")
 shot_check=$(realpath "$3")
 expected_log=$(realpath "$4")
-source "$(dirname "$0")/game_harness.sh"
+source "$(dirname "$0")/harness.sh"
 harness_begin game-session
 
 # The winner line stands at (270, 250) in pure red; nothing else on the

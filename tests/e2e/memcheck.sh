@@ -14,7 +14,7 @@ shot_check=$(realpath "$3")
 suppressions=$(realpath "$4")
 # Under valgrind a frame takes many times longer: hold keys and wait longer.
 export QUELLOR_E2E_SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-5}
-source "$(dirname "$0")/game_harness.sh"
+source "$(dirname "$0")/harness.sh"
 harness_begin memcheck
 
 VALGRIND_STATUS=99

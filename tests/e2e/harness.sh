@@ -1,6 +1,8 @@
-# Shared by the whole-game end-to-end scripts (sourced, not run): a private
-# Xvfb, the game started from a scratch copy of data/, key presses held long
-# enough for the game to see them, F1 screenshots, and the log checks.
+# Shared by the end-to-end scripts (sourced, not run): a scratch folder, a
+# private Xvfb, the game started from a scratch copy of data/, key presses
+# held long enough for the game to see them, F1 screenshots, and the log
+# checks. The program under test runs as $game_pid, its output in $work/out
+# and $work/err.
 #
 # Every wait is bounded, so that a game that ignores us fails the test instead
 # of hanging it. The sourcing script calls harness_begin first.
@@ -35,7 +37,7 @@ harness_cleanup() {
 
 fail() {
     echo "FAIL ($test_name): $*" >&2
-    echo "--- game log:" >&2
+    echo "--- standard output:" >&2
     cat "$work/out" >&2 2>/dev/null || true
     echo "--- standard error:" >&2
     cat "$work/err" >&2 2>/dev/null || true
