@@ -22,6 +22,7 @@ QUELLOR_PACKAGES=(
     libx11-dev
     lintian
     pkg-config
+    valgrind
     x11-utils
     xdotool
     xvfb
