@@ -35,8 +35,13 @@ void Game::Init() {
     }
 
     for (int i = 0; i < 2; ++i) {
-        players[i] = new Player(hurtImages[i], IMG("bullet"), SND("shooting"), SND("explosion"),
-                                controlKeys[i], i == 0 ? Player::RIGHT : Player::LEFT);
+        // Looked up one by one, so that with several names missing the first
+        // of them is the one reported.
+        SDL_Surface* bullet = IMG("bullet");
+        Mix_Chunk* shooting = SND("shooting");
+        Mix_Chunk* explosion = SND("explosion");
+        players[i] = new Player(hurtImages[i], bullet, shooting, explosion, controlKeys[i],
+                                i == 0 ? Player::RIGHT : Player::LEFT);
     }
 
     players[0]->SetPos(10, 10);

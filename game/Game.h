@@ -19,6 +19,9 @@ public:
     void RestartRound();
 
 private:
+    // The game's tests read the players and the round flag through it.
+    friend class GameProbe;
+
     Player* players[2];
     bool roundOver;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Regenerates every media file in data/ and the screen pictures in docs/ from
-# code: builds the generator, runs it, converts its pictures to JPG and PNG
-# with ImageMagick and encodes the music with oggenc. Nothing is downloaded.
+# Regenerates every media file in data/, the screen pictures in docs/ and the
+# desktop icons in packaging/icons/ from code: builds the generator, runs it,
+# converts its pictures to JPG and PNG with ImageMagick and encodes the music
+# with oggenc. Nothing is downloaded.
 # Every run gives the same bytes; the checksums printed at the end show it.
 #
 # Needs, besides the build: imagemagick, vorbis-tools, fonts-dejavu-core.
@@ -49,4 +50,14 @@ png "$work/splash-screen.bmp" docs/splash.png
 png "$work/game-screen.bmp" docs/game.png
 png "$work/sprites.bmp" docs/sprites.png
 
-sha256sum data/gfx/* data/sfx/* data/music/* data/fonts/* docs/*.png
+# The desktop icon at each size: the colours joined with the tile's coverage
+# as the alpha channel, so the rounded corners are smooth and see-through.
+mkdir -p packaging/icons
+for icon in "$work"/icon-*-alpha.bmp; do
+    size=${icon##*/icon-}
+    size=${size%-alpha.bmp}
+    convert "$work/icon-$size.bmp" "$icon" -alpha off -compose CopyOpacity -composite \
+        -strip -define png:exclude-chunks=date,time "packaging/icons/quellor-$size.png"
+done
+
+sha256sum data/gfx/* data/sfx/* data/music/* data/fonts/* docs/*.png packaging/icons/*.png

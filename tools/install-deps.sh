@@ -4,8 +4,11 @@
 #
 # The one list of packages; keep it sorted.
 QUELLOR_PACKAGES=(
+    appstream
     clang
     cmake
+    desktop-file-utils
+    dpkg-dev
     fonts-dejavu-core
     g++
     googletest
@@ -17,7 +20,9 @@ QUELLOR_PACKAGES=(
     libsdl-ttf2.0-dev
     libsdl1.2-dev
     libx11-dev
+    lintian
     pkg-config
+    valgrind
     x11-utils
     xdotool
     xvfb

@@ -1,5 +1,6 @@
 // The fatal-error box on X11: a small dialog of our own, drawn with Xlib on
 // its own display connection, so that it works whatever SDL is doing.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -74,6 +75,7 @@ private:
     bool InButton(int x, int y) const;
     // True when the event dismisses the dialog.
     bool Handle(const XEvent& event);
+    bool HandleKey(const XKeyEvent& key);
     void Paint();
     void PaintSign();
     void PaintButton();
@@ -92,6 +94,9 @@ private:
     int buttonX;
     int buttonY;
     bool buttonPressed;
+    // Keys that were already down when the dialog opened (a bit per key
+    // code); they must be released before they count.
+    char heldAtOpen[32];
 };
 
 ErrorDialog::ErrorDialog(Display* display, XFontStruct* font, const char* title, const char* text)
@@ -106,7 +111,8 @@ ErrorDialog::ErrorDialog(Display* display, XFontStruct* font, const char* title,
       textY(0),
       buttonX(0),
       buttonY(0),
-      buttonPressed(false) {
+      buttonPressed(false),
+      heldAtOpen{} {
     palette.background = Pixel({236, 236, 236});
     palette.text = Pixel({20, 20, 20});
     palette.signFill = Pixel({250, 200, 30});
@@ -152,9 +158,9 @@ void ErrorDialog::CreateWindow(const char* title) {
     const int y = std::max(0, (DisplayHeight(display, screen) - height) / 3);
     window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 1,
                                  BlackPixel(display, screen), palette.background);
-    XSelectInput(
-        display, window,
-        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    XSelectInput(display, window,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                     ButtonReleaseMask | StructureNotifyMask);
 
     XStoreName(display, window, title);
     XChangeProperty(display, window, netWmName, utf8String, 8, PropModeReplace,
@@ -216,6 +222,12 @@ bool ErrorDialog::InButton(int x, int y) const {
 }
 
 void ErrorDialog::RunModal() {
+    // A player still holding Enter or Escape from the game must not close the
+    // box before reading it: a key that was down at opening counts only after
+    // it has been released, and detectable auto-repeat keeps a held key from
+    // sending the releases that would end that wait.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+    XQueryKeymap(display, heldAtOpen);
     XMapRaised(display, window);
     bool dismissed = false;
     while (!dismissed) {
@@ -238,11 +250,9 @@ bool ErrorDialog::Handle(const XEvent& event) {
                 Paint();
             }
             return false;
-        case KeyPress: {
-            XKeyEvent key = event.xkey;
-            const KeySym sym = XLookupKeysym(&key, 0);
-            return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape;
-        }
+        case KeyPress:
+        case KeyRelease:
+            return HandleKey(event.xkey);
         case ButtonPress:
             if (event.xbutton.button == Button1 && InButton(event.xbutton.x, event.xbutton.y)) {
                 buttonPressed = true;
@@ -264,6 +274,22 @@ bool ErrorDialog::Handle(const XEvent& event) {
         default:
             return false;
     }
+}
+
+bool ErrorDialog::HandleKey(const XKeyEvent& key) {
+    const unsigned int code = key.keycode;
+    const unsigned int byte = code / 8;
+    const char bit = static_cast<char>(1 << (code % 8));
+    const bool wasHeld = byte < sizeof(heldAtOpen) && (heldAtOpen[byte] & bit) != 0;
+    if (key.type == KeyRelease) {
+        if (wasHeld) {
+            heldAtOpen[byte] = static_cast<char>(heldAtOpen[byte] & ~bit);
+        }
+        return false;
+    }
+    XKeyEvent copy = key;
+    const KeySym sym = XLookupKeysym(&copy, 0);
+    return !wasHeld && (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape);
 }
 
 void ErrorDialog::Paint() {

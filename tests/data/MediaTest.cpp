@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenPixels.h"
+
 namespace {
 
 const std::string DATA_DIR = std::string(QUELLOR_SOURCE_DIR) + "/data/";
@@ -52,8 +54,7 @@ public:
     int W() const { return surface->w; }
     int H() const { return surface->h; }
     Pixel At(int x, int y) const {
-        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-        const Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
+        const Uint32 v = test::PixelAt(surface.get(), x, y);
         return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
                 static_cast<int>(v & 0xff)};
     }
@@ -272,14 +273,14 @@ protected:
 
 TEST_F(AudioTest, EffectsAre44kHz16BitShortAndAudible) {
     for (const char* file : {"sfx/shooting.wav", "sfx/explosion.wav"}) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV((DATA_DIR + file).c_str(), &spec, &buffer, &length), nullptr)
+        ASSERT_NE(SDL_LoadWAV((DATA_DIR + file).c_str(), &format, &buffer, &length), nullptr)
             << file << ": " << SDL_GetError();
         SDL_FreeWAV(buffer);
-        EXPECT_EQ(spec.freq, 44100) << file;
-        EXPECT_EQ(spec.format, AUDIO_S16LSB) << file;
+        EXPECT_EQ(format.freq, 44100) << file;
+        EXPECT_EQ(format.format, AUDIO_S16LSB) << file;
 
         const std::vector<Sint16> samples = Decode(file);
         // A quarter of full scale: clearly heard, not a near-silent file.

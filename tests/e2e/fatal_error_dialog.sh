@@ -18,43 +18,8 @@ closer=$3
 WAIT_PROGRAM=30
 WAIT_WINDOW=15
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-
-cleanup() {
-    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($mode): $*" >&2
-    echo "--- standard output:" >&2
-    cat "$work/out" >&2 2>/dev/null || true
-    echo "--- standard error:" >&2
-    cat "$work/err" >&2 2>/dev/null || true
-    exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to fd 3 once ready,
-# so parallel runs never race for one.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        if [ -s "$work/display" ]; then
-            export DISPLAY=":$(head -n 1 "$work/display")"
-            return
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
-}
+source "$(dirname "$0")/harness.sh"
+harness_begin "$mode"
 
 # 300 characters: more than the box takes (259) and more than one line.
 message="Can't load image: data/images/a-rather-long-file-name.bmp!"
@@ -75,14 +40,14 @@ check_log() {
 
 expect_status_1() {
     local status=0
-    wait "$program_pid" || status=$?
-    program_pid=""
+    wait "$game_pid" || status=$?
+    game_pid=""
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 }
 
 if [ "$mode" = nodisplay ]; then
     env -u DISPLAY timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
-    program_pid=$!
+    game_pid=$!
     expect_status_1
     check_log
     [ "$(cat "$work/err")" = "Error: ${message:0:259}" ] ||
@@ -93,7 +58,7 @@ fi
 
 start_xvfb
 timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
-program_pid=$!
+game_pid=$!
 
 window=$(timeout "$WAIT_WINDOW" xdotool search --sync --onlyvisible --name '^Error$' | head -n 1) ||
     fail "no visible window titled \"Error\""
@@ -120,7 +85,7 @@ click)
     # A click beside the button must not dismiss the box.
     timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
     sleep 0.5
-    kill -0 "$program_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
+    kill -0 "$game_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
     timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
     ;;
 close) timeout "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;

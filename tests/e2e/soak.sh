@@ -12,16 +12,16 @@
 # and Enter starts the next one. (xdotool presses Control_R together with
 # Control_L, so player 1 cannot be made to fire alone.)
 #
-# Usage: soak.sh PROGRAM DATA_DIR
-#   SOAK_SECONDS   length of the driven run (60; the long run uses 600)
-#   SOAK_SEED      seed of the random keys (1)
+# Usage: soak.sh PROGRAM DATA-DIR SHOT-CHECK
+#   SOAK_SECONDS       length of the driven run (60; the long run uses 600)
+#   SOAK_SEED          seed of the random keys (1)
 #   SOAK_RSS_SLACK_KB  allowed growth of resident memory after warm-up (2048)
-#   SOAK_CHECK_RSS 0 to report resident memory without judging it (1)
-# The program runs in a copy of DATA_DIR, with SDL's dummy audio driver.
+#   SOAK_CHECK_RSS     0 to report resident memory without judging it (1)
 set -euo pipefail
 
 program=$(realpath "$1")
-data_source=$(realpath "$2")
+data=$(realpath "$2")
+shot_check=$(realpath "$3")
 seconds=${SOAK_SECONDS:-60}
 seed=${SOAK_SEED:-1}
 rss_slack_kb=${SOAK_RSS_SLACK_KB:-2048}
@@ -30,88 +30,51 @@ check_rss=${SOAK_CHECK_RSS:-1}
 # screenshot and the mixer's first chunks settle there.
 warmup=$((seconds / 4 > 20 ? seconds / 4 : 20))
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
+source "$(dirname "$0")/harness.sh"
+harness_begin soak
+# The game's own time limit covers the whole run.
+WAIT_GAME=$((seconds + 180))
 sampler_pid=""
 
-# shellcheck source=tests/e2e/xvfb.sh
-source "$(dirname "$0")/xvfb.sh"
-
-cleanup() {
+soak_cleanup() {
     if [ -n "$sampler_pid" ]; then kill "$sampler_pid" 2>/dev/null || true; fi
-    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
+    harness_cleanup
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL (soak, seed $seed): $*" >&2
-    echo "--- last lines of the log:" >&2
-    tail -n 20 "$work/out" >&2 2>/dev/null || true
-    echo "--- standard error:" >&2
-    tail -n 20 "$work/err" >&2 2>/dev/null || true
-    exit 1
-}
+trap soak_cleanup EXIT
 
 alive() {
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
-}
-
-log_count() {
-    grep -cx "$1" "$work/out" || true
-}
-
-# Pure yellow pixels (the end-of-round prompt) in a 24-bit BMP that SDL
-# wrote: rows 300 to 324, columns 270 to 649.
-yellow_in_prompt() {
-    local bmp=$1 offset width height row_size y first
-    offset=$(od -An -tu4 -j10 -N4 "$bmp" | tr -d ' ')
-    width=$(od -An -td4 -j18 -N4 "$bmp" | tr -d ' ')
-    height=$(od -An -td4 -j22 -N4 "$bmp" | tr -d ' ')
-    row_size=$(((width * 3 + 3) / 4 * 4))
-    for y in $(seq 300 324); do
-        first=$((offset + (height - 1 - y) * row_size + 270 * 3))
-        od -An -v -tu1 -w3 -j "$first" -N $((380 * 3)) "$bmp"
-    done | awk '$1 == 0 && $2 == 255 && $3 == 255 { n++ } END { print n + 0 }'
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended by itself"
 }
 
 # F1, then waits for the screenshot and hands its path back; the caller
-# removes it, so that the program always writes screenshot1.bmp.
-screenshot() {
+# removes it, so that the program always writes screenshot1.bmp and never
+# runs out of its hundred numbers.
+soak_screenshot() {
     local made
     made=$(log_count "Screenshot made!")
     press F1
-    for _ in $(seq 50); do
-        if [ "$(log_count "Screenshot made!")" -gt "$made" ]; then
-            echo "$work/data/screenshot1.bmp"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "F1 made no screenshot"
+    wait_for_log "Screenshot made!" $((made + 1))
+    [ -f "$work/data/screenshot1.bmp" ] || fail "no screenshot1.bmp after F1"
+    screenshots=$((screenshots + 1))
+    printf -v "$1" '%s' "$work/data/screenshot1.bmp"
 }
 
 random_phase() {
-    local until=$((SECONDS + 4)) keys=(Left Right Up Down Control_R a d w s Control_L) pick
+    local until=$((SECONDS + 4)) keys=(Left Right Up Down Control_R a d w s Control_L) pick shot
     while [ "$SECONDS" -lt "$until" ]; do
         alive
         pick=$((RANDOM % 16))
         if [ "$pick" -lt 10 ]; then
-            # A key of player 1 and one of player 2 held together.
+            # A key of player 1 and one of player 2 held together, briefly.
             local one=${keys[RANDOM % 5]} two=${keys[5 + RANDOM % 5]}
-            timeout 10 xdotool keydown "$one" keydown "$two"
+            timeout "$WAIT_STEP" xdotool keydown "$one" keydown "$two" || fail "xdotool keydown"
             sleep "0.$((5 + RANDOM % 30))"
-            timeout 10 xdotool keyup "$one" keyup "$two"
+            timeout "$WAIT_STEP" xdotool keyup "$one" keyup "$two" || fail "xdotool keyup"
         elif [ "$pick" -eq 10 ]; then
-            rm -f "$(screenshot)"
-            screenshots=$((screenshots + 1))
-        elif [ "$pick" -eq 11 ]; then
-            press F3
-            gamma_steps=$((gamma_steps + 1))
-        elif [ "$pick" -eq 12 ]; then
-            press F4
+            soak_screenshot shot
+            rm -f "$shot"
+        elif [ "$pick" -le 12 ]; then
+            press $([ "$pick" -eq 11 ] && echo F3 || echo F4)
             gamma_steps=$((gamma_steps + 1))
         elif [ "$pick" -eq 13 ]; then
             press F5
@@ -122,58 +85,49 @@ random_phase() {
     done
 }
 
+# The end-of-round prompt stands at (270, 300) in pure yellow; nothing else
+# on the field is pure yellow.
 duel() {
-    timeout 10 xdotool keydown Up keydown w
+    timeout "$WAIT_STEP" xdotool keydown Up keydown w || fail "xdotool keydown"
     sleep 2
-    timeout 10 xdotool keyup Up keyup w
-    for _ in 1 2 3; do
-        press Control_L
-        sleep 0.6
-    done
+    timeout "$WAIT_STEP" xdotool keyup Up keyup w || fail "xdotool keyup"
+    press Control_L
+    press Control_L
+    press Control_L
     sleep 5
     alive
-    local shot
-    shot=$(screenshot)
-    if [ "$(yellow_in_prompt "$shot")" -gt 100 ]; then
+    local shot yellow
+    soak_screenshot shot
+    yellow=$("$shot_check" count "$shot" 255 255 0 260 290 400 40) || fail "cannot read $shot"
+    if [ "$yellow" -gt 100 ]; then
         rounds=$((rounds + 1))
     fi
     rm -f "$shot"
-    screenshots=$((screenshots + 1))
     press Return
 }
 
-# Resident memory once a second, as "SECONDS KB".
+# Resident memory of PID once a second, as "SECONDS KB".
 sample_rss() {
-    while kill -0 "$program_pid" 2>/dev/null; do
-        awk -v t="$SECONDS" '/^VmRSS:/ { print t, $2 }' "/proc/$program_pid/status" 2>/dev/null ||
-            true
+    while kill -0 "$1" 2>/dev/null; do
+        awk -v t="$SECONDS" '/^VmRSS:/ { print t, $2 }' "/proc/$1/status" 2>/dev/null || true
         sleep 1
     done
 }
 
-start_xvfb "$work" || fail "Xvfb did not start"
-cp -r "$data_source" "$work/data"
-(cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$program" >"$work/out" 2>"$work/err") &
-program_pid=$!
+start_xvfb
+copy_data "$data"
+start_game "$program"
 SECONDS=0
 RANDOM=$seed
-
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quellor' | head -n 1) ||
-    fail "no window titled Quellor"
-timeout 10 xdotool mousemove --window "$window" 400 300
-for _ in $(seq 300); do
-    [ "$(log_count "Resource manager initialized!")" -ge 1 ] && break
-    sleep 0.1
-done
+find_window '^Quellor'
+wait_for_log "Resource manager initialized!" 1
 press Return
-for _ in $(seq 300); do
-    [ "$(log_count "Resource manager initialized!")" -ge 2 ] && break
-    alive
-    sleep 0.1
-done
-[ "$(log_count "Resource manager initialized!")" -ge 2 ] || fail "the game screen never loaded"
+wait_for_log "Resource manager initialized!" 2
 
-sample_rss >"$work/rss" &
+# start_game runs the program under timeout: the program is its child.
+program_pid=$(ps -o pid= --ppid "$game_pid" | tr -d ' ')
+[ -n "$program_pid" ] || fail "cannot find the program's process"
+sample_rss "$program_pid" >"$work/rss" &
 sampler_pid=$!
 
 rounds=0
@@ -190,16 +144,9 @@ done
 
 alive
 press Escape
-status=0
-for _ in $(seq 300); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$program_pid" || status=$?
-program_pid=""
+expect_exit 0
 wait "$sampler_pid" 2>/dev/null || true
 sampler_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 
 # The log: known lines only, from the start-up to the shut-down.
 known='^(Initializing framework\.\.\.|=+|Video informations:|Audio informations:'
@@ -218,16 +165,18 @@ printf '%s\n' "Shutting down framework..." "Framework shut down!" >"$work/expect
 tail -n 2 "$work/out" | cmp -s - "$work/expected-tail" || fail "the log does not end right"
 [ "$(log_count "Screenshot made!")" -eq "$screenshots" ] ||
     fail "$screenshots screenshots asked for, $(log_count "Screenshot made!") made"
-[ ! -s "$work/err" ] || fail "unexpected output on standard error"
+# Standard error: nothing but SDL's notice about its disk audio driver.
+notice='^(WARNING: You are using the SDL disk writer audio driver!| Writing to file \[.*\]\.|)$'
+! grep -Evq "$notice" "$work/err" || fail "unexpected output on standard error"
 
 # Memory: the largest sample of the last third of the run after the warm-up
 # against the largest of its first third.
-read -r samples first_kb last_kb < <(awk -v w="$warmup" '$1 >= w { t[n] = $1; kb[n++] = $2 }
+read -r samples first_kb last_kb < <(awk -v w="$warmup" '$1 >= w { kb[n++] = $2 }
     END {
         third = int(n / 3); a = 0; b = 0
         for (i = 0; i < third; i++) if (kb[i] > a) a = kb[i]
         for (i = n - third; i < n; i++) if (kb[i] > b) b = kb[i]
-        print n, a, b
+        print n + 0, a, b
     }' "$work/rss")
 [ "$samples" -ge 6 ] || fail "too few memory samples after the warm-up ($samples)"
 growth=$((last_kb - first_kb))

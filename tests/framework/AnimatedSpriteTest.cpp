@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -171,11 +174,13 @@ public:
 };
 
 TEST_F(AnimatedSpriteTest, FileStripIsLoadedCountedAndFreed) {
+    const test::ScratchDir dir;
+    const std::string file = dir.File("strip.bmp");
     SDL_Surface* strip = MakeStrip(3, 5, 0);
-    const test::TempBmp bmp(strip);
+    test::WriteBmp(file, strip);
     SDL_FreeSurface(strip);
 
-    std::unique_ptr<StripProbe> sprite(new StripProbe(bmp.Path(), FRAME, FRAME));
+    std::unique_ptr<StripProbe> sprite(new StripProbe(file, FRAME, FRAME));
     EXPECT_EQ(sprite->GetRect()->x, 0);
     EXPECT_EQ(sprite->GetRect()->w, FRAME);
     sprite->SetChgTime(0);

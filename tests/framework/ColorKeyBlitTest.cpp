@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -24,16 +26,6 @@ FrameworkSettings SmallScreen() {
     settings.scrW = kScreenW;
     settings.scrH = kScreenH;
     return settings;
-}
-
-std::vector<Uint32> ReadPixels(const SDL_Surface* surface) {
-    std::vector<Uint32> pixels;
-    for (int y = 0; y < surface->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        pixels.insert(pixels.end(), row, row + surface->w);
-    }
-    return pixels;
 }
 
 void WritePixels(SDL_Surface* surface, const std::vector<Uint32>& pixels) {
@@ -125,7 +117,7 @@ BlitOutcome RunBlit(SDL_Surface* screen, const std::vector<Uint32>& start, const
     const int result = blit(c.surface, c.hasSrc ? &src : nullptr, &dst);
     EXPECT_EQ(src.x, c.src.x);
     EXPECT_EQ(src.w, c.src.w);
-    return BlitOutcome{result, dst, ReadPixels(screen)};
+    return BlitOutcome{result, dst, test::PixelsOf(screen)};
 }
 
 // Framework::Draw returns nothing, so its result is not compared.
@@ -245,7 +237,7 @@ TEST_F(ColorKeyBlitTest, RandomDrawsMatchSdlBitForBit) {
         if (!c.hasSrc) {
             WritePixels(screen, start);
             fw->Draw(c.surface, c.dst.x, c.dst.y);
-            ASSERT_EQ(ReadPixels(screen), expected.screen)
+            ASSERT_EQ(test::PixelsOf(screen), expected.screen)
                 << "seed " << kSeed << ", case " << i << ": " << c.Describe();
         }
     }
@@ -317,7 +309,7 @@ TEST_F(ColorKeyBlitTest, LockedOrNullSurfacesFailLikeSdl) {
         SDL_UnlockSurface(locked);
         EXPECT_EQ(expected.result, -1);
         EXPECT_TRUE(SameOutcome(expected, actual, true));
-        EXPECT_EQ(ReadPixels(screen), start);
+        EXPECT_EQ(test::PixelsOf(screen), start);
     }
     SDL_Rect dst = c.dst;
     EXPECT_EQ(BlitColorKeyed(nullptr, nullptr, screen, &dst), -1);
@@ -387,13 +379,13 @@ TEST_F(ColorKeyBlitTest, LoadedImagesWithTheKeyTakeTheFastPath) {
     SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 6, 4, 24, 0xFF, 0xFF00, 0xFF0000, 0);
     ASSERT_NE(picture, nullptr);
     SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 255, 0, 255));
-    const std::string file = ::testing::TempDir() + "colorkeyblit.bmp";
-    ASSERT_EQ(SDL_SaveBMP(picture, file.c_str()), 0);
+    const test::ScratchDir dir;
+    const std::string file = dir.File("colorkeyblit.bmp");
+    ASSERT_TRUE(test::WriteBmp(file, picture));
     SDL_FreeSurface(picture);
 
     SurfacePtr keyed(fw->LoadImageA(file, true), SDL_FreeSurface);
     SurfacePtr plain(fw->LoadImageA(file, false), SDL_FreeSurface);
-    std::remove(file.c_str());
     EXPECT_TRUE(CanBlitColorKeyedFast(keyed.get(), screen));
     EXPECT_FALSE(CanBlitColorKeyedFast(plain.get(), screen));
     EXPECT_FALSE(CanBlitColorKeyedFast(keyed.get(), keyed.get()));

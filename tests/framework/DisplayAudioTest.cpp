@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "Framework.h"
-#include "MediaFixtures.h"
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST(GammaTest, TenStepsUpFromTheFloorEndAtTheCeiling) {
 // --- Audio on and off --------------------------------------------------------------
 
 TEST(AudioSwitchTest, StartedOffOpensTheDeviceOnceHoweverOftenToggled) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::WriteWav(dir.File("beep.wav"), 441);
     test::ScopedFramework fw;  // audio off
     EXPECT_TRUE(fw->GetAudioDisabled());
@@ -182,7 +183,7 @@ TEST(AudioSwitchTest, StartedOffOpensTheDeviceOnceHoweverOftenToggled) {
 }
 
 TEST(AudioSwitchTest, SwitchingOffStopsMusicAndSwitchingOnLeavesItSilent) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     // Five seconds, so it is still playing when checked.
     test::WriteWav(dir.File("tune.wav"), 5 * 44100);
     test::ScopedFramework fw(test::SmallSettings(false));

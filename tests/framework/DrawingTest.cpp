@@ -3,7 +3,8 @@
 #include <string>
 
 #include "Framework.h"
-#include "MediaFixtures.h"
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {

@@ -266,13 +266,12 @@ TEST(GammaValuesTest, LimitsApplyToAllChannelsAtOnce) {
 
 namespace {
 
-// What a fatal error adds to the log once the box is shown, as a regular
-// expression: the box text (the test harness prints it), the two error
-// lines and the shut-down of the framework.
+// What a fatal error adds to the log, as a regular expression: the box text
+// (the test harness prints it), the two error lines and the shut-down of the
+// framework.
 std::string FatalEnd(const std::string& message) {
-    return test::Literal("[Error box] " + message.substr(0, 259) + "\nError:\n" + message +
-                         "\nShutting down framework...\nFramework shut down!\n") +
-           "$";
+    return test::FatalPattern("", message) +
+           test::Literal("Shutting down framework...\nFramework shut down!\n") + "$";
 }
 
 // A state that says on standard error when it is destroyed.
@@ -344,10 +343,9 @@ TEST(FrameworkErrorDeathTest, SecondInstanceShutsTheFirstDown) {
             new Framework(&settings);
         },
         ::testing::ExitedWithCode(1),
-        test::Literal("Framework initialized!\nState added!\nInitializing framework...\n"
-                      "[Error box] Two instances of the framework aren't allowed!\n"
-                      "Error:\nTwo instances of the framework aren't allowed!\n"
-                      "Shutting down framework...\nstate destroyed\nFramework shut down!\n") +
+        test::FatalPattern("Framework initialized!\nState added!\nInitializing framework...\n",
+                           "Two instances of the framework aren't allowed!") +
+            test::Literal("Shutting down framework...\nstate destroyed\nFramework shut down!\n") +
             "$");
 }
 
@@ -371,9 +369,7 @@ TEST(FrameworkErrorDeathTest, FatalErrorWithoutFrameworkOnlyShowsAndLogs) {
             test::LogToStderr();
             Framework::FatalError("nothing to shut down");
         },
-        ::testing::ExitedWithCode(1),
-        "^" + test::Literal("[Error box] nothing to shut down\nError:\nnothing to shut down\n") +
-            "$");
+        ::testing::ExitedWithCode(1), "^" + test::FatalPattern("", "nothing to shut down") + "$");
 }
 
 TEST(FrameworkErrorDeathTest, ErrorDuringShutDownDoesNotShutDownTwice) {
@@ -384,7 +380,5 @@ TEST(FrameworkErrorDeathTest, ErrorDuringShutDownDoesNotShutDownTwice) {
             delete framework;
         },
         ::testing::ExitedWithCode(1),
-        test::Literal("State added!\nShutting down framework...\n[Error box] late failure\n"
-                      "Error:\nlate failure\n") +
-            "$");
+        test::FatalPattern("State added!\nShutting down framework...\n", "late failure") + "$");
 }

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "AudioOutput.h"
 #include "Framework.h"
-#include "MediaFixtures.h"
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -28,7 +30,7 @@ TEST(MediaLoadingTest, MissingImageIsFatalWithoutALoadLine) {
 }
 
 TEST(MediaLoadingTest, ImageLoadLogsOneLineWithTheNameAsPassed) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::WriteBmpRow(dir.File("pic.bmp"), {Color::red});
     test::ScopedFramework fw;
     fw.log().Clear();
@@ -40,7 +42,7 @@ TEST(MediaLoadingTest, ImageLoadLogsOneLineWithTheNameAsPassed) {
 }
 
 TEST(MediaLoadingTest, ColourKeyMakesOnlyPureMagentaTransparent) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     const std::string file = dir.File("keyed.bmp");
     test::WriteBmpRow(file, {Color::magenta, NEAR_MAGENTA, GREENISH});
     test::ScopedFramework fw;
@@ -136,7 +138,7 @@ void Load(Framework* fw, Loader loader, const std::string& file) {
 
 TEST_P(BrokenFileTest, EndsTheProgramWithTheLoadersMessage) {
     const BrokenFile& broken = GetParam();
-    test::TempDir dir;
+    test::ScratchDir dir;
     const std::string file = dir.File(broken.name);
     broken.write(file);
     const bool audioNeeded = broken.loader == Loader::Sound || broken.loader == Loader::Music;
@@ -177,7 +179,7 @@ TEST(MediaLoadingTest, AudioOffLoadsNoSoundOrMusicButStillLoadsFonts) {
 }
 
 TEST(MediaLoadingTest, AudioOnLoadsAndLogsSoundAndMusic) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     const std::string file = dir.File("tone.wav");
     test::WriteWav(file, BEEP_FRAMES);
     test::ScopedFramework fw(test::SmallSettings(false));
@@ -193,7 +195,7 @@ TEST(MediaLoadingTest, AudioOnLoadsAndLogsSoundAndMusic) {
 }
 
 TEST(MediaLoadingTest, PlaybackFollowsTheAudioSwitchAndIgnoresNull) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     const std::string file = dir.File("long.wav");
     // Five seconds: still playing when checked right after it starts.
     test::WriteWav(file, 5 * 44100);
@@ -226,7 +228,7 @@ TEST(MediaLoadingTest, PlaybackFollowsTheAudioSwitchAndIgnoresNull) {
 }
 
 TEST(MediaLoadingTest, PlayedSoundReachesTheAudioOutput) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::WriteWav(dir.File("beep.wav"), BEEP_FRAMES);
     test::DiskAudio disk(dir.File("out.raw"));
     {
@@ -241,7 +243,7 @@ TEST(MediaLoadingTest, PlayedSoundReachesTheAudioOutput) {
 }
 
 TEST(MediaLoadingTest, SoundPlayedWhileAudioIsOffNeverReachesTheOutput) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::WriteWav(dir.File("beep.wav"), BEEP_FRAMES);
     test::DiskAudio disk(dir.File("out.raw"));
     const long beepBytes = BEEP_FRAMES * 4;
@@ -261,7 +263,7 @@ TEST(MediaLoadingTest, SoundPlayedWhileAudioIsOffNeverReachesTheOutput) {
 }
 
 TEST(MediaLoadingTest, LoopingMusicRepeatsUntilHaltedAndSingleMusicEnds) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     const int tuneFrames = 441;
     const long tuneBytes = tuneFrames * 4;
     test::WriteWav(dir.File("tune.wav"), tuneFrames);

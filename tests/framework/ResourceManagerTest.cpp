@@ -13,6 +13,7 @@
 
 #include "FlipRecorder.h"
 #include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(ResourceManagerTest, FontsGetTheSizeTheirSizeLinesSelect) {
 
     const int expected[] = {14, 40, 40, 5, 5};
     for (int i = 0; i < 5; ++i) {
-        TTF_Font* reference = TTF_OpenFont(test::SystemFontPath(), expected[i]);
+        TTF_Font* reference = TTF_OpenFont(test::FONT_FILE, expected[i]);
         ASSERT_NE(reference, nullptr);
         EXPECT_EQ(TTF_FontHeight(manager.GetFont(names[i])), TTF_FontHeight(reference)) << names[i];
         TTF_CloseFont(reference);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "Framework.h"
-#include "MediaFixtures.h"
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -27,10 +28,7 @@ int FilesIn(const std::string& dir) {
 // A framework working in an empty directory of its own.
 class ScreenshotTest : public ::testing::Test {
 protected:
-    ScreenshotTest() {
-        dir.Enter();
-        fw.log().Clear();
-    }
+    ScreenshotTest() { fw.log().Clear(); }
 
     void Take(int times) {
         for (int i = 0; i < times; ++i) {
@@ -43,7 +41,7 @@ protected:
         }
     }
 
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::ScopedFramework fw;
 };
 
@@ -150,7 +148,7 @@ TEST_F(ScreenshotTest, PrefixTooLongForTheNameBufferWritesNothing) {
 // --- File utilities ------------------------------------------------------------------
 
 TEST(FilesTest, FileExistsTellsWhetherAFileCanBeRead) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::WriteFile(dir.File("here.txt"), "x");
     test::ScopedFramework fw;
     EXPECT_TRUE(fw->FileExists(dir.File("here.txt")));
@@ -180,7 +178,7 @@ TEST(FilesTest, CountLinesInFile) {
         {"600 characters at the end", "1\n" + std::string(600, 'x'), 2, 1},
         {"600 characters after a digit", "1" + std::string(599, 'x') + "\nb", 2, 1},
     };
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::ScopedFramework fw;
     for (const LineCase& c : cases) {
         const std::string file = dir.File("lines.txt");
@@ -202,7 +200,7 @@ TEST(FilesTest, CountingAMissingFileIsFatal) {
 }
 
 TEST(FilesTest, CountingADirectoryIsFatalInsteadOfEndless) {
-    test::TempDir dir;
+    test::ScratchDir dir;
     test::ScopedFramework fw;
     EXPECT_EXIT(
         {

@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
 
 const SDL_Color BLUE = {20, 40, 160, 0};
-
-std::vector<Uint32> Pixels(SDL_Surface* screen) {
-    std::vector<Uint32> pixels;
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
-        const Uint32* first = reinterpret_cast<const Uint32*>(row);
-        pixels.insert(pixels.end(), first, first + screen->w);
-    }
-    SDL_UnlockSurface(screen);
-    return pixels;
-}
 
 class SplashTest : public ::testing::Test {
 protected:
@@ -57,19 +46,19 @@ TEST_F(SplashTest, DrawsThePictureAndTheVersionLineInTheLowerLeftCorner) {
         settings.version = c.version;
         test::ScopedFramework fw(settings);
         test::WriteBmp("gfx/splash.bmp", c.w, c.h, BLUE);
-        TTF_Font* font = TTF_OpenFont(test::SystemFontPath(), 14);
+        TTF_Font* font = TTF_OpenFont(test::FONT_FILE, 14);
         ASSERT_NE(font, nullptr);
         auto reference = [&](const std::string& text, int y) {
             fw->FillRect(nullptr, BLUE);
             fw->DrawShadowedText(text, 20, y, font, Color::white, true);
-            return Pixels(fw->GetScreen());
+            return test::PixelsOf(fw->GetScreen());
         };
         {
             Splash splash("splash.txt", "splash", "font");
             splash.Init();
             fw->FillRect(nullptr, Color::black);
             splash.Draw();
-            const std::vector<Uint32> drawn = Pixels(fw->GetScreen());
+            const std::vector<Uint32> drawn = test::PixelsOf(fw->GetScreen());
             EXPECT_TRUE(drawn == reference(c.line, c.y)) << c.line;
             // The comparison notices a line one pixel off or one character longer.
             EXPECT_FALSE(drawn == reference(c.line, c.y + 1)) << c.line;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
+#include "MediaFiles.h"
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {
@@ -148,21 +150,22 @@ TEST_F(SpriteTest, SurfaceSpriteLeavesItsImageAlone) {
 class FileSpriteTest : public SpriteTest {
 protected:
     // 30 x 20: blue with a magenta left half that the colour key hides.
-    FileSpriteTest() : picture(test::MakeSurface(30, 20, BLUE)) {
+    FileSpriteTest() : picture(test::MakeSurface(30, 20, BLUE)), file(dir.File("picture.bmp")) {
         test::FillArea(picture, 0, 0, 15, 20, Color::magenta);
-        bmp.reset(new test::TempBmp(picture));
+        test::WriteBmp(file, picture);
     }
     ~FileSpriteTest() override { SDL_FreeSurface(picture); }
 
     SDL_Surface* picture;
-    std::unique_ptr<test::TempBmp> bmp;
+    test::ScratchDir dir;
+    const std::string file;
 };
 
 TEST_F(FileSpriteTest, LoadsTheFileWithColourKeyAndFreesItThroughTheBase) {
-    SpriteProbe* probe = new SpriteProbe(bmp->Path(), 7, 9);
+    SpriteProbe* probe = new SpriteProbe(file, 7, 9);
     EXPECT_TRUE(probe->OwnsImage());
     ExpectRect(probe->GetRect(), 7, 9, 30, 20);
-    EXPECT_NE(fw.log().Text().find("Loaded image: " + bmp->Path() + "!"), std::string::npos);
+    EXPECT_NE(fw.log().Text().find("Loaded image: " + file + "!"), std::string::npos);
 
     test::ClearScreen();
     probe->Draw();
@@ -179,7 +182,7 @@ TEST_F(FileSpriteTest, LoadsTheFileWithColourKeyAndFreesItThroughTheBase) {
 }
 
 TEST_F(FileSpriteTest, CopiesOfAnOwningSpriteEachOwnADuplicate) {
-    SpriteProbe* original = new SpriteProbe(bmp->Path(), 0, 0);
+    SpriteProbe* original = new SpriteProbe(file, 0, 0);
     SpriteProbe copy(*original);
     ASSERT_NE(copy.Image(), nullptr);
     EXPECT_NE(copy.Image(), original->Image());
@@ -195,7 +198,7 @@ TEST_F(FileSpriteTest, CopiesOfAnOwningSpriteEachOwnADuplicate) {
     EXPECT_EQ(test::FindOnScreen(Color::magenta).count, 0);
 
     // Assigning over an owning sprite frees the image it held.
-    SpriteProbe target(bmp->Path(), 0, 0);
+    SpriteProbe target(file, 0, 0);
     SDL_Surface* replaced = target.Image();
     Retain(replaced);
     target = copy;

@@ -87,7 +87,7 @@ TEST_F(StateResourcesTest, FatalErrorReleasesTheManagerOfTheRunningScreen) {
         },
         testing::ExitedWithCode(1),
         test::FatalPattern("", "Failed to get image: missing!") +
-            test::Literal("\nShutting down framework...\nShutting down resource manager...\n"
+            test::Literal("Shutting down framework...\nShutting down resource manager...\n"
                           "Resource manager shut down!\n"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ScreenPixels.h"
 #include "TestSupport.h"
 
 namespace {

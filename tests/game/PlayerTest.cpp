@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "AudioOutput.h"
+#include "ScreenPixels.h"
 #include "State.h"
 #include "TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "FrameworkSettings.h"
+#include "ScreenPixels.h"
 
 namespace test {
 
@@ -29,43 +30,26 @@ void FlipRecorder::Record(SDL_Surface* screen) {
     }
 }
 
-Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
-    SDL_LockSurface(surface);
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
-    SDL_UnlockSurface(surface);
-    return value;
-}
-
-Uint32 PixelOf(SDL_Surface* surface, SDL_Color color) {
-    return SDL_MapRGB(surface->format, color.r, color.g, color.b);
-}
-
 int LoadingBarWidth(SDL_Surface* screen) {
     const Uint32 white = PixelOf(screen, Color::white);
     const Uint32 black = PixelOf(screen, Color::black);
+    const std::vector<Uint32> pixels = PixelsOf(screen);
+    const int w = screen->w;
     const int barTop = screen->h - 10;
-    SDL_LockSurface(screen);
-    const Uint8* pixels = static_cast<const Uint8*>(screen->pixels);
-    const Uint32* bottom =
-        reinterpret_cast<const Uint32*>(pixels + (screen->h - 1) * screen->pitch);
+    const size_t bottomRow = static_cast<size_t>(screen->h - 1) * w;
     int width = 0;
-    while (width < screen->w && bottom[width] == white) {
+    while (width < w && pixels[bottomRow + width] == white) {
         ++width;
     }
-    int result = width;
-    for (int y = 0; y < screen->h && result >= 0; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(pixels + y * screen->pitch);
-        for (int x = 0; x < screen->w; ++x) {
+    for (int y = 0; y < screen->h; ++y) {
+        for (int x = 0; x < w; ++x) {
             const bool inBar = y >= barTop && x < width;
-            if (row[x] != (inBar ? white : black)) {
-                result = -1;
-                break;
+            if (pixels[static_cast<size_t>(y) * w + x] != (inBar ? white : black)) {
+                return -1;
             }
         }
     }
-    SDL_UnlockSurface(screen);
-    return result;
+    return width;
 }
 
 }  // namespace test

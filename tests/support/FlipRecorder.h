@@ -33,11 +33,6 @@ private:
     std::vector<int> values;
 };
 
-// Pixel access for probes and tests: the screen's pixel value at (x, y) (a
-// 32-bit screen, as the test settings make it) and that of a colour.
-Uint32 PixelAt(SDL_Surface* surface, int x, int y);
-Uint32 PixelOf(SDL_Surface* surface, SDL_Color color);
-
 // A probe for the resource manager's loading bar: the bar's width when the
 // screen is all black but for a white bar 10 pixels high along the bottom
 // edge from x 0 (width 0: all black); -1 when the screen shows anything else.

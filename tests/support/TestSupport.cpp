@@ -1,10 +1,7 @@
 #include "TestSupport.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace test {
 
@@ -96,8 +93,18 @@ std::string Literal(const std::string& text) {
     return out;
 }
 
+namespace {
+// The most characters of a message the error box shows.
+const size_t ERROR_BOX_TEXT = 259;
+}  // namespace
+
+std::string FatalLines(const std::string& message) {
+    return "Error:\n" + message + "\n";
+}
+
 std::string FatalPattern(const std::string& before, const std::string& message) {
-    return Literal(before + "[Error box] " + message + "\nError:\n" + message);
+    return Literal(before + "[Error box] " + message.substr(0, ERROR_BOX_TEXT) + "\n" +
+                   FatalLines(message));
 }
 
 void ExpectFatal(const std::function<void()>& statement, const std::string& before,
@@ -110,123 +117,52 @@ void ExpectFatal(const std::function<void()>& statement, const std::string& befo
         testing::ExitedWithCode(1), FatalPattern(before, message));
 }
 
-}  // namespace test
+namespace {
 
-// --- Surfaces, the screen and the mixer -------------------------------------
+class LogMatcher : public ::testing::MatcherInterface<const std::string&> {
+public:
+    LogMatcher(std::vector<std::string> present, std::vector<std::string> absent)
+        : present(std::move(present)), absent(std::move(absent)) {}
 
-namespace test {
-
-SDL_Surface* MakeSurface(int w, int h, SDL_Color colour) {
-    const SDL_PixelFormat* format = framework->GetScreen()->format;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, format->BitsPerPixel, format->Rmask,
-                             format->Gmask, format->Bmask, format->Amask);
-    if (surface != nullptr) {
-        FillArea(surface, 0, 0, w, h, colour);
-    }
-    return surface;
-}
-
-void FillArea(SDL_Surface* surface, int x, int y, int w, int h, SDL_Color colour) {
-    SDL_Rect area = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
-                     static_cast<Uint16>(h)};
-    SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
-}
-
-SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int extraColumns,
-                       int extraRows, SDL_Color leftover) {
-    SDL_Surface* strip =
-        MakeSurface(frames * frameSize + extraColumns, frameSize + extraRows, leftover);
-    for (int i = 0; strip != nullptr && i < frames; ++i) {
-        FillArea(strip, i * frameSize, 0, frameSize, frameSize, colours[i]);
-    }
-    return strip;
-}
-
-void ClearScreen() {
-    framework->FillRect(nullptr, Color::black);
-}
-
-Uint32 ScreenValue(SDL_Color colour) {
-    return SDL_MapRGB(framework->GetScreen()->format, colour.r, colour.g, colour.b);
-}
-
-Uint32 ScreenPixel(int x, int y) {
-    SDL_Surface* screen = framework->GetScreen();
-    if (x < 0 || y < 0 || x >= screen->w || y >= screen->h) {
-        return 0;
-    }
-    SDL_LockSurface(screen);
-    const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
-    const int bytes = screen->format->BytesPerPixel;
-    Uint32 value = 0;
-    if (bytes == 4) {
-        value = reinterpret_cast<const Uint32*>(row)[x];
-    } else if (bytes == 2) {
-        value = reinterpret_cast<const Uint16*>(row)[x];
-    }
-    SDL_UnlockSurface(screen);
-    return value;
-}
-
-ScreenArea FindOnScreen(SDL_Color colour) {
-    SDL_Surface* screen = framework->GetScreen();
-    const Uint32 wanted = ScreenValue(colour);
-    int left = screen->w, top = screen->h, right = -1, bottom = -1, count = 0;
-    for (int y = 0; y < screen->h; ++y) {
-        for (int x = 0; x < screen->w; ++x) {
-            if (ScreenPixel(x, y) != wanted) {
-                continue;
+    bool MatchAndExplain(const std::string& log,
+                         ::testing::MatchResultListener* listener) const override {
+        for (const std::string& text : present) {
+            if (log.find(text) == std::string::npos) {
+                *listener << "lacks \"" << text << "\"";
+                return false;
             }
-            ++count;
-            left = x < left ? x : left;
-            right = x > right ? x : right;
-            top = y < top ? y : top;
-            bottom = y > bottom ? y : bottom;
+        }
+        for (const std::string& text : absent) {
+            if (log.find(text) != std::string::npos) {
+                *listener << "has \"" << text << "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void DescribeTo(std::ostream* os) const override {
+        *os << "a log with";
+        for (const std::string& text : present) {
+            *os << " \"" << text << "\"";
+        }
+        *os << " and without";
+        for (const std::string& text : absent) {
+            *os << " \"" << text << "\"";
         }
     }
-    if (count == 0) {
-        return ScreenArea{SDL_Rect{0, 0, 0, 0}, 0};
-    }
-    return ScreenArea{
-        SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
-                 static_cast<Uint16>(right - left + 1), static_cast<Uint16>(bottom - top + 1)},
-        count};
-}
 
-TempBmp::TempBmp(SDL_Surface* surface) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/quellor-test-XXXXXX.bmp";
-    const int fd = mkstemps(&pattern[0], 4);
-    if (fd < 0) {
-        return;
-    }
-    close(fd);
-    path = pattern;
-    SDL_SaveBMP(surface, path.c_str());
-}
+private:
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
 
-TempBmp::~TempBmp() {
-    if (!path.empty()) {
-        unlink(path.c_str());
-    }
-}
+}  // namespace
 
-Mix_Chunk* MakeSilentChunk() {
-    // Quick-loaded chunks borrow their samples, which must outlive them.
-    static Uint8 silence[4096] = {};
-    return Mix_QuickLoad_RAW(silence, sizeof(silence));
-}
-
-int ChannelsPlaying(Mix_Chunk* chunk) {
-    const int channels = Mix_AllocateChannels(-1);
-    int count = 0;
-    for (int i = 0; i < channels; ++i) {
-        if (Mix_Playing(i) != 0 && Mix_GetChunk(i) == chunk) {
-            ++count;
-        }
-    }
-    return count;
+::testing::Matcher<const std::string&> LogHas(std::vector<std::string> present,
+                                              std::vector<std::string> absent) {
+    return ::testing::Matcher<const std::string&>(
+        new LogMatcher(std::move(present), std::move(absent)));
 }
 
 }  // namespace test

@@ -1,16 +1,27 @@
-// Shared helpers for the unit tests: a framework on SDL's dummy drivers, the
-// log captured as lines, a clock the test moves by hand, and keys pressed by
-// writing SDL's key state array.
+// The unit tests' harness: a framework on SDL's dummy drivers made for one
+// test, its log captured as lines, a clock the test moves by hand, keys
+// pressed by writing SDL's key state array, and the checks of a death test
+// that ends the program through a fatal error.
+//
+// Next to it, each for what its name says: ScreenPixels.h (surfaces, pixels
+// read back), AudioOutput.h (mixer chunks, what the device played),
+// MediaFiles.h (scratch folders, media files written on the spot) and
+// FlipRecorder.h (what the screen showed at each flip). ScreenPixels.h and
+// AudioOutput.h come with this header, since most drawing and sound tests
+// want them.
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AudioOutput.h"
 #include "Framework.h"
+#include "ScreenPixels.h"
 
 namespace test {
 
@@ -69,16 +80,24 @@ public:
 void SetKey(SDLKey key, bool down);
 void ReleaseAllKeys();
 
-// For death tests: sends the log to standard error, where the test's regular
-// expression can see it. Call at the start of the statement that dies.
+// --- Death tests --------------------------------------------------------------
+// A fatal error shows the error box, whose stand-in in the test binary prints
+// "[Error box] " and the box text (the message's first 259 characters) on
+// standard error, then logs "Error:" and the message on lines of their own.
+
+// Sends the log to standard error, where the death test's pattern can see it.
+// Call it at the start of the statement that dies.
 void LogToStderr();
 
 // Escapes a literal text for a death test's regular expression.
 std::string Literal(const std::string& text);
 
-// For death tests: the pattern of what standard error shows when the program
-// ends with message right after the log lines in before (each ending with a
-// line break, or none): the error box stand-in, then "Error:" and message.
+// The lines a fatal error logs for message, line breaks included.
+std::string FatalLines(const std::string& message);
+
+// The pattern of what standard error shows when the program ends with message
+// right after the log lines in before (each ending with a line break, or
+// none): the error box stand-in's line, then FatalLines(message).
 std::string FatalPattern(const std::string& before, const std::string& message);
 
 // A death test: statement must end the program with status 1 and message,
@@ -86,54 +105,9 @@ std::string FatalPattern(const std::string& before, const std::string& message);
 void ExpectFatal(const std::function<void()>& statement, const std::string& before,
                  const std::string& message);
 
-}  // namespace test
-
-// --- Surfaces, the screen and the mixer, for drawing and sound tests --------
-// These need a live framework (test::ScopedFramework).
-namespace test {
-
-// A surface in the screen's format filled with one colour, without colour key.
-// The caller frees it with SDL_FreeSurface.
-SDL_Surface* MakeSurface(int w, int h, SDL_Color colour);
-// Fills the area (clipped to the surface) with one colour.
-void FillArea(SDL_Surface* surface, int x, int y, int w, int h, SDL_Color colour);
-// A horizontal strip of square frames, frame i filled with colours[i], and
-// extra columns to the right and rows below filled with `leftover`.
-SDL_Surface* MakeStrip(const SDL_Color* colours, int frames, int frameSize, int extraColumns,
-                       int extraRows, SDL_Color leftover);
-// Clears the whole screen to black.
-void ClearScreen();
-
-// Where a colour lies on the screen: the bounding box of its pixels and their
-// number (0 and an empty box when it is nowhere).
-struct ScreenArea {
-    SDL_Rect box;
-    int count;
-};
-ScreenArea FindOnScreen(SDL_Color colour);
-// The colour of one screen pixel, as a mapped value of the screen's format.
-Uint32 ScreenPixel(int x, int y);
-Uint32 ScreenValue(SDL_Color colour);
-
-// A BMP written to a fresh temporary file, removed again when this goes.
-class TempBmp {
-public:
-    explicit TempBmp(SDL_Surface* surface);
-    ~TempBmp();
-    TempBmp(const TempBmp&) = delete;
-    TempBmp& operator=(const TempBmp&) = delete;
-
-    const std::string& Path() const { return path; }
-
-private:
-    std::string path;
-};
-
-// A short silent sound the test owns (Mix_FreeChunk it before the framework
-// goes). Needs the audio device open.
-Mix_Chunk* MakeSilentChunk();
-// Mixer channels now playing the chunk. Pause the device first
-// (SDL_PauseAudio(1)) so no sound ends while the test counts.
-int ChannelsPlaying(Mix_Chunk* chunk);
+// Matches a death test's output that holds every text of present and none of
+// absent, anywhere in it.
+::testing::Matcher<const std::string&> LogHas(std::vector<std::string> present,
+                                              std::vector<std::string> absent = {});
 
 }  // namespace test

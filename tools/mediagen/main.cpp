@@ -14,6 +14,7 @@
 #include "Arena.h"
 #include "BulletArt.h"
 #include "Gunner.h"
+#include "Icon.h"
 #include "Music.h"
 #include "Screens.h"
 #include "Sound.h"
@@ -44,6 +45,13 @@ bool MakeMedia(const std::string& fontPath, const std::string& out) {
     ok = Report(WriteWav(out + "/shooting.wav", ShootingSound(), 1), "shooting") && ok;
     ok = Report(WriteWav(out + "/explosion.wav", ExplosionSound(), 1), "explosion") && ok;
     ok = Report(WriteWav(out + "/music.wav", MusicLoop(), 2), "music") && ok;
+    for (const int size : ICON_SIZES) {
+        char colour[32];
+        char alpha[32];
+        std::snprintf(colour, sizeof(colour), "/icon-%d.bmp", size);
+        std::snprintf(alpha, sizeof(alpha), "/icon-%d-alpha.bmp", size);
+        ok = Report(WriteIcon(size, out + colour, out + alpha), colour) && ok;
+    }
     return ok;
 }
 

@@ -1,0 +1,160 @@
+# Shared by the end-to-end scripts (sourced, not run): a scratch folder, a
+# private Xvfb, the game started from a scratch copy of data/, key presses
+# held long enough for the game to see them, F1 screenshots, and the log
+# checks. The program under test runs as $game_pid, its output in $work/out
+# and $work/err.
+#
+# Every wait is bounded, so that a game that ignores us fails the test instead
+# of hanging it. The sourcing script calls harness_begin first.
+
+# How long a key is held and the pause after it; a press shorter than one
+# frame would be missed. QUELLOR_E2E_SLOWDOWN multiplies them (and the waits)
+# for runs under valgrind.
+SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-1}
+HOLD=$(awk "BEGIN { print 0.6 * $SLOWDOWN }")
+GAP=$(awk "BEGIN { print 0.2 * $SLOWDOWN }")
+WAIT_STEP=$((15 * SLOWDOWN))
+WAIT_GAME=$((120 * SLOWDOWN))
+
+work=""
+xvfb_pid=""
+game_pid=""
+window=""
+
+# harness_begin NAME: a scratch folder for this run, removed at exit with the
+# game and the X server.
+harness_begin() {
+    test_name=$1
+    work=$(mktemp -d)
+    trap harness_cleanup EXIT
+}
+
+harness_cleanup() {
+    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+
+fail() {
+    echo "FAIL ($test_name): $*" >&2
+    echo "--- standard output:" >&2
+    cat "$work/out" >&2 2>/dev/null || true
+    echo "--- standard error:" >&2
+    cat "$work/err" >&2 2>/dev/null || true
+    exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to fd 3 once ready,
+# so parallel runs never race for one. Key repeat starts only after a minute:
+# a held key is one press, also for an error box that opens meanwhile.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ardelay 60000 3>"$work/display" \
+        2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    local _
+    for _ in $(seq 100); do
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            return
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$work/xvfb.log" >&2
+    fail "Xvfb did not start"
+}
+
+# copy_data SOURCE: the game's working folder, $work/data.
+copy_data() {
+    cp -r "$1" "$work/data"
+}
+
+# start_game [WRAPPER...] PROGRAM: runs the program (under the wrapper, if
+# any) in $work/data with SDL's disk audio driver, so that no sound card is
+# needed; the log goes to $work/out. A sanitizer build leaves X11's own leaks
+# to the suppressions.
+start_game() {
+    local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
+    (cd "$work/data" &&
+        exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+            LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$lsan:print_suppressions=0" \
+            timeout "$WAIT_GAME" "$@" >"$work/out" 2>"$work/err") &
+    game_pid=$!
+}
+
+# find_window NAME-REGEX: waits for the visible window and points the
+# keyboard at it (there is no window manager to give it the focus).
+find_window() {
+    window=$(timeout "$WAIT_STEP" xdotool search --sync --onlyvisible --name "$1" | head -n 1) ||
+        fail "no visible window named /$1/"
+    [ -n "$window" ] || fail "no visible window named /$1/"
+    timeout "$WAIT_STEP" xdotool mousemove --window "$window" 10 10 ||
+        fail "cannot move the pointer into the window"
+    timeout "$WAIT_STEP" xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# log_count LINE: how many log lines are exactly LINE.
+log_count() {
+    grep -cxF -- "$1" "$work/out" 2>/dev/null || true
+}
+
+# wait_for_log LINE COUNT: waits until LINE stands at least COUNT times in
+# the log.
+wait_for_log() {
+    local deadline=$((SECONDS + WAIT_STEP))
+    while [ "$(log_count "$1")" -lt "$2" ]; do
+        [ $SECONDS -lt $deadline ] || fail "waited in vain for \"$1\" (${2}x) in the log"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for \"$1\""
+        sleep 0.1
+    done
+}
+
+# press KEY...: holds the keys down together, then lets them go.
+press() {
+    timeout "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
+    sleep "$HOLD"
+    timeout "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+    sleep "$GAP"
+}
+
+# screenshot VARIABLE: presses F1, waits for the game's "Screenshot made!"
+# and stores the new file's path in VARIABLE. The first free number is the
+# next one, since the data copy started without screenshots.
+screenshot() {
+    local made
+    made=$(log_count "Screenshot made!")
+    press F1
+    wait_for_log "Screenshot made!" $((made + 1))
+    local file="$work/data/screenshot$((made + 1)).bmp"
+    [ -f "$file" ] || fail "no $file after F1"
+    printf -v "$1" '%s' "$file"
+}
+
+# expect_exit STATUS: waits for the game (bounded by its timeout) and checks
+# its exit status.
+expect_exit() {
+    local status=0
+    wait "$game_pid" || status=$?
+    game_pid=""
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+# expect_log_lines FILE: the log, without its screenshot lines, must match
+# FILE line by line; each line of FILE is an extended regular expression
+# matched against the whole log line, except comment lines starting "# ".
+expect_log_lines() {
+    local expected=$1
+    grep -vxF "Screenshot made!" "$work/out" >"$work/log" || true
+    local want got n=0
+    exec 4<"$expected" 5<"$work/log"
+    while IFS= read -r want <&4; do
+        [[ $want == "# "* ]] && continue
+        n=$((n + 1))
+        IFS= read -r got <&5 || fail "log line $n missing, expected /$want/"
+        [[ $got =~ ^$want$ ]] || fail "log line $n is \"$got\", expected /$want/"
+    done
+    if IFS= read -r got <&5; then
+        fail "unexpected log line $((n + 1)): \"$got\""
+    fi
+    exec 4<&- 5<&-
+}

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The Debian package as a player meets it: unpacked into a scratch root whose
+# path has spaces, its launcher started under Xvfb from an unrelated folder
+# with a fresh HOME. The title screen comes up, Escape moves on to the game,
+# F1 saves a screenshot into the player's folder, Escape ends the game with
+# exit status 0. Every wait is bounded.
+# Usage: install-test.sh PACKAGE.deb
+set -euo pipefail
+deb=$1
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || {
+        echo "FAIL: $tool is missing (tools/install-deps.sh installs it)" >&2
+        exit 1
+    }
+done
+
+scratch=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+log=$scratch/game.log
+die() {
+    echo "FAIL: $*" >&2
+    if [ -f "$log" ]; then
+        echo "--- game log" >&2
+        cat "$log" >&2
+    fi
+    exit 1
+}
+
+# Polls a condition every 0.1 s for at most $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+root="$scratch/scratch root"
+dpkg-deb --extract "$deb" "$root"
+# What the package takes from its dependencies (the font of
+# fonts-dejavu-core) is installed on this machine; link it into the root.
+while IFS= read -r -d '' link; do
+    inside=$(readlink -m -- "$link")
+    [ ! -e "$inside" ] || continue
+    host=${inside#"$root"}
+    [ -e "$host" ] || die "${link#"$root"} leads to $host, which is not installed here"
+    mkdir -p -- "${inside%/*}"
+    ln -s -- "$host" "$inside"
+done < <(find "$root" -type l -print0)
+launcher=$root/usr/games/quellor
+home="$scratch/player home"
+elsewhere="$scratch/an unrelated folder"
+mkdir -p "$home" "$elsewhere"
+player_dir=$home/.local/share/quellor
+
+# A display of our own; Xvfb picks a free number and writes it to fd 3.
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+display_known() { [ -s "$scratch/display" ]; }
+wait_for 10 display_known || die "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=:$(head -n 1 "$scratch/display")
+
+(
+    cd "$elsewhere"
+    exec env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$launcher"
+) >"$log" 2>&1 &
+game_pid=$!
+
+count_in_log() {
+    grep -c -F -x -- "$1" "$log" || true
+}
+managers_ready() {
+    [ "$(count_in_log "Resource manager initialized!")" -ge "$1" ]
+}
+game_running() { kill -0 "$game_pid" 2>/dev/null; }
+
+window=
+find_window() {
+    game_running || die "the game ended early"
+    window=$(xdotool search --onlyvisible --name '^Quellor' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+wait_for 20 find_window || die "no Quellor window appeared"
+wait_for 20 managers_ready 1 || die "the title screen's media did not load"
+game_running || die "the game ended on the title screen"
+
+# Keys go to the focused window. A key is held down until its effect shows
+# (bounded): the game reads the keyboard once per frame, so a press and
+# release that both land between two frames would go unseen. A key held from
+# one screen into the next does not count there as a new press.
+hold() {
+    local key=$1 seconds=$2
+    shift 2
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    xdotool keydown "$key"
+    local seen=0
+    wait_for "$seconds" "$@" || seen=$?
+    xdotool keyup "$key" 2>/dev/null || true
+    return "$seen"
+}
+
+hold Escape 20 managers_ready 2 || die "Escape on the title screen did not start the game"
+game_running || die "Escape on the title screen ended the program"
+
+screenshot_made() { [ -s "$player_dir/screenshot1.bmp" ]; }
+hold F1 10 screenshot_made || die "F1 wrote no screenshot into $player_dir"
+
+game_ended() { ! game_running; }
+hold Escape 20 game_ended || die "Escape in the game did not end it"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || die "exit status $status"
+
+# The screenshot is an 800 x 600 BMP of the game window.
+header=$(od -A n -t x1 -N 2 "$player_dir/screenshot1.bmp" | tr -d ' ')
+[ "$header" = 424d ] || die "screenshot1.bmp is not a BMP (starts with $header)"
+size=$(od -A n -t d4 -j 18 -N 8 "$player_dir/screenshot1.bmp" | xargs)
+case $size in
+    "800 600" | "800 -600") ;;
+    *) die "screenshot1.bmp is $size pixels, not 800 x 600" ;;
+esac
+
+# Nothing was written to the folder the player started from or the install.
+[ -z "$(ls -A "$elsewhere")" ] || die "files appeared in the starting folder: $(ls -A "$elsewhere")"
+if find "$root" -name 'screenshot*' | grep -q .; then
+    die "a screenshot landed in the installation"
+fi
+
+# A clean run: shut down in order, nothing unexpected in the log.
+[ "$(count_in_log "Screenshot made!")" -eq 1 ] || die "\"Screenshot made!\" not logged once"
+[ "$(count_in_log "Framework shut down!")" -eq 1 ] || die "no clean shut-down in the log"
+if grep -E '^(Warning: |Error:)' "$log"; then
+    die "the log reports problems"
+fi
+echo "installed game: all checks passed"
