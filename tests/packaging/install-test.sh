@@ -75,7 +75,9 @@ export DISPLAY=:$(head -n 1 "$scratch/display")
 
 (
     cd "$elsewhere"
-    exec env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
+    # SDL is held to X11: should the display fail, the game then ends with
+    # "Can't init SDL!" at once instead of trying the console drivers.
+    exec env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" SDL_VIDEODRIVER=x11 \
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$launcher"
 ) >"$log" 2>&1 &
 game_pid=$!
@@ -94,8 +96,9 @@ find_window() {
     window=$(xdotool search --onlyvisible --name '^Quellor' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
-wait_for 20 find_window || die "no Quellor window appeared"
-wait_for 20 managers_ready 1 || die "the title screen's media did not load"
+# Generous bounds: the suite runs this beside other whole-program tests.
+wait_for 60 find_window || die "no Quellor window appeared (Xvfb: $(cat "$scratch/xvfb.log"))"
+wait_for 60 managers_ready 1 || die "the title screen's media did not load"
 game_running || die "the game ended on the title screen"
 
 # Keys go to the focused window. A key is held down until its effect shows
