@@ -16,3 +16,13 @@ bool Bullet::IsExpired() const {
 void Bullet::SetExpired(bool expired) {
     this->expired = expired;
 }
+
+void Bullet::AddToHash(StateHash& hash) const {
+    hash.AddInt(rect.x);
+    hash.AddInt(rect.y);
+    hash.AddInt(rect.w);
+    hash.AddInt(rect.h);
+    hash.AddInt(curFrame);
+    hash.Add(lastChgTime);
+    hash.AddBool(expired);
+}
