@@ -139,10 +139,16 @@ void Player::Reset() {
     lastShotTime = framework->GetStepTicks();
 }
 
+// Bullets are drawn from copies: a blit writes its clipped rectangle back,
+// and a bullet partly off the screen would otherwise move and grow with each
+// redraw. The match must not depend on how often a frame was drawn, so that a
+// replay, or a step played again without drawing, finds it as the live game
+// left it. (The player itself always lies wholly on the screen.)
 void Player::Draw() {
     Sprite::Draw();
-    for (Bullet& bullet : bullets) {
-        bullet.Draw();
+    for (const Bullet& bullet : bullets) {
+        Bullet shown(bullet);
+        shown.Draw();
     }
 }
 

@@ -24,10 +24,10 @@ struct PlayerInput {
 class StepInput {
 public:
     enum Key { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3, FIRE = 4 };
-    static const int PLAYERS = 2;
-    static const int KEYS_PER_PLAYER = 5;
+    static constexpr int PLAYERS = 2;
+    static constexpr int KEYS_PER_PLAYER = 5;
     // Player 1's keys in bits 0 to 4, player 2's in 5 to 9, Enter in bit 10.
-    static const Uint16 ALL_BITS = 0x7FF;
+    static constexpr Uint16 ALL_BITS = 0x7FF;
 
     // Nothing down.
     StepInput();
