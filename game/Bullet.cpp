@@ -18,10 +18,7 @@ void Bullet::SetExpired(bool expired) {
 }
 
 void Bullet::AddToHash(StateHash& hash) const {
-    hash.AddInt(rect.x);
-    hash.AddInt(rect.y);
-    hash.AddInt(rect.w);
-    hash.AddInt(rect.h);
+    hash.AddRect(rect);
     hash.AddInt(curFrame);
     hash.Add(lastChgTime);
     hash.AddBool(expired);

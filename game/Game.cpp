@@ -214,7 +214,6 @@ Uint64 Game::GetStateHash() const {
     hash.AddBool(roundOver);
     players[0]->AddToHash(hash);
     players[1]->AddToHash(hash);
-    hash.Add(lastInput.GetBits());
     return hash.Get();
 }
 

@@ -41,9 +41,10 @@ public:
     // depends only on the game's state, this step's input and the one before
     // it (which tells new presses); the step clock gives its time.
     void Step(const StepInput& input, const StepInput& previous);
-    // The hash of everything the steps read and change: the round flag, the
-    // players with their bullets, and the last step's input. Between Init
-    // and Quit only.
+    // The hash of everything the steps change: the round flag and the
+    // players with their bullets. (The input of the step before, which the
+    // next step also reads, belongs to whoever hands out the steps.) Between
+    // Init and Quit only.
     Uint64 GetStateHash() const;
 
     // The players' keys on the keyboard now, as a step input.

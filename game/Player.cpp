@@ -178,10 +178,7 @@ void Player::CleanExpiredBullets() {
 }
 
 void Player::AddToHash(StateHash& hash) const {
-    hash.AddInt(rect.x);
-    hash.AddInt(rect.y);
-    hash.AddInt(rect.w);
-    hash.AddInt(rect.h);
+    hash.AddRect(rect);
     hash.AddInt(hits);
     hash.AddBool(dead);
     hash.AddInt(score);

@@ -22,6 +22,13 @@ void StateHash::AddBool(bool value) {
     Add(value ? 1u : 0u);
 }
 
+void StateHash::AddRect(const SDL_Rect& rect) {
+    AddInt(rect.x);
+    AddInt(rect.y);
+    AddInt(rect.w);
+    AddInt(rect.h);
+}
+
 Uint64 StateHash::Get() const {
     return hash;
 }

@@ -13,6 +13,8 @@ public:
     void Add(Uint32 value);
     void AddInt(int value);
     void AddBool(bool value);
+    // x, y, w and h.
+    void AddRect(const SDL_Rect& rect);
     Uint64 Get() const;
 
 private:

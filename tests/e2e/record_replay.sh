@@ -35,13 +35,6 @@ grep -qx "quellor: option --record needs a FILE" "$work/usage" || fail "no messa
 grep -q "^Usage: quellor \[--help\]" "$work/usage" || fail "no usage after a wrong option"
 
 # --- Recording ---------------------------------------------------------------
-# The winner line stands at (270, 250) in pure red; nothing else on the field
-# is pure red.
-WINNER_AREA=(260 240 400 50)
-red_in_winner_area() {
-    "$shot_check" count "$1" 255 0 0 "${WINNER_AREA[@]}" || fail "cannot read $1"
-}
-
 # screenshot_steps K: the number of steps the K-th screenshot of this run
 # shows, from its "Screenshot after N steps!" line.
 screenshot_steps() {
@@ -84,13 +77,7 @@ screenshot running
 running_steps=$(screenshot_steps 1)
 press Control_L
 won=""
-deadline=$((SECONDS + 4 * WAIT_STEP))
-while :; do
-    sleep "$HOLD"
-    screenshot won
-    [ "$(red_in_winner_area "$won")" -lt 200 ] || break
-    [ $SECONDS -lt $deadline ] || fail "no winner line after the three shots"
-done
+screenshot_once_won won || fail "no winner line after the three shots"
 won_steps=$(screenshot_steps "$(log_count "Screenshot made!")")
 press Return
 hold 0.4 Down a
