@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Framework.h"
+#include "Replay.h"
+#include "ReplayRecorder.h"
 #include "StateHash.h"
 
 namespace {

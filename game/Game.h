@@ -11,10 +11,11 @@
 #include <SDL.h>
 
 #include "Player.h"
-#include "Replay.h"
-#include "ReplayRecorder.h"
 #include "State.h"
 #include "StepInput.h"
+
+class Replay;
+class ReplayRecorder;
 
 class Game : public State {
 public:
