@@ -127,9 +127,11 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, std::st
 
 bool Replay::ParseHeader(const std::string& line, std::string* problem) {
     size_t at = std::strlen(ReplayFormat::NAME) + 1;
+    const size_t formatStart = at;
     Uint32 format = 0;
-    if (!ReadNumber(line, &at, 9, &format)) {
-        *problem = "damaged header, no format version";
+    // Written as the recorder writes it: no sign, no leading zero.
+    if (!ReadNumber(line, &at, 9, &format) || (line[formatStart] == '0' && at > formatStart + 1)) {
+        *problem = "damaged header, bad format version";
         return false;
     }
     // Checked before the rest: another version may well have another header.
