@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the resource list
-# fuzzer for a bounded time, the suite under AddressSanitizer and
+# and replay fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a smoke run of the benchmarks, and last the
 # normal build's suite (unit and end-to-end tests, the 60-second soak run
 # among them), whose CTest summary closes the output.
@@ -11,20 +11,29 @@ quellor_install_deps
 
 jobs=$(nproc)
 
-echo "== Fuzzing the resource list reader (60 s)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer
-# The fuzzer adds what it finds to its corpus directory: give it a scratch copy.
+# fuzz TARGET SEED-CORPUS SECONDS: runs a fuzzer on a scratch copy of its
+# seed corpus (it adds what it finds to the corpus directory).
 fuzz_corpus=$(mktemp -d)
 trap 'rm -rf "$fuzz_corpus"' EXIT
-cp tests/fuzz/corpus/* "$fuzz_corpus"/
-if ! build-fuzz/bin/resource-list-fuzzer -max_total_time=60 -timeout=5 \
-        -artifact_prefix=build-fuzz/ "$fuzz_corpus" >build-fuzz/fuzz.log 2>&1; then
-    tail -n 60 build-fuzz/fuzz.log
-    echo "The fuzzer found a problem; the input is saved under build-fuzz/ (crash-*, timeout-*, leak-*)."
-    exit 1
-fi
-tail -n 1 build-fuzz/fuzz.log
+fuzz() {
+    local target=$1 seeds=$2 seconds=$3
+    rm -rf "${fuzz_corpus:?}"/*
+    cp "$seeds"/* "$fuzz_corpus"/
+    if ! "build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=5 \
+            -artifact_prefix=build-fuzz/ "$fuzz_corpus" >"build-fuzz/$target.log" 2>&1; then
+        tail -n 60 "build-fuzz/$target.log"
+        echo "The fuzzer found a problem; the input is saved under build-fuzz/ (crash-*, timeout-*, leak-*)."
+        exit 1
+    fi
+    tail -n 1 "build-fuzz/$target.log"
+}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer replay-fuzzer
+echo "== Fuzzing the resource list reader (60 s)"
+fuzz resource-list-fuzzer tests/fuzz/corpus 60
+echo "== Fuzzing the replay reader (30 s)"
+fuzz replay-fuzzer tests/fuzz/replay-corpus 30
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null

@@ -39,8 +39,9 @@ private:
     std::streambuf* previous;
 };
 
-// Replaces the framework's tick source while it lives, so that shots, frame
-// steps and animations follow the script rather than the wall clock.
+// Replaces the framework's tick source while it lives, so that the raw SDL
+// counterparts' shots and animations follow the script rather than the wall
+// clock. (The game's own rules read the step clock.)
 class ManualClock {
 public:
     explicit ManualClock(Uint32 start = 10000);

@@ -15,9 +15,6 @@ const int BOTTOM_Y = 570 - PLAYER_H;
 const int PLAYER1_MUZZLE_X = PLAYER1_X + PLAYER_W;
 const int PLAYER2_MUZZLE_X = PLAYER2_X - BULLET_SIZE;
 
-// A step long enough for the next shot.
-const Uint32 SHOT_MS = SHOT_INTERVAL_MS + 1;
-
 // A bullet fired in a step and moved `moves` times since (the step it was
 // fired in included), with one frame change in every step after that one.
 BulletView Flown(int muzzleX, int direction, int y, int moves) {
@@ -37,23 +34,28 @@ ScriptedGame::~ScriptedGame() {
     delete game;
 }
 
-void ScriptedGame::Step(Uint32 ms, std::initializer_list<SDLKey> held) {
-    clock.Advance(ms);
+void ScriptedGame::Step(std::initializer_list<SDLKey> held) {
     for (SDLKey key : held) {
         SetKey(key, true);
     }
-    game->Input();
-    game->Update();
+    const StepInput input = Game::ReadKeyboard();
     for (SDLKey key : held) {
         SetKey(key, false);
     }
+    game->Step(input, StepInput());
+    SkipSteps(1);
+}
+
+void ScriptedGame::SkipSteps(Uint32 steps) {
+    StepClock& clock = GameFramework()->GetStepClock();
+    clock.SetStep(clock.GetStep() + steps);
 }
 
 namespace {
 
 void SendPlayer2Down(ScriptedGame& scripted) {
     for (int step = 0; step < (BOTTOM_Y - TOP_Y) / 4 + 5; ++step) {
-        scripted.Step(STEP_MS, {SDLK_s});
+        scripted.Step({SDLK_s});
     }
 }
 
@@ -71,9 +73,9 @@ int MovesToEdge() {
 
 void SteadyStep(ScriptedGame& scripted, int n) {
     if (n % STEPS_PER_SHOT == 0) {
-        scripted.Step(STEP_MS, {SDLK_RCTRL, SDLK_LCTRL});
+        scripted.Step({SDLK_RCTRL, SDLK_LCTRL});
     } else {
-        scripted.Step(STEP_MS);
+        scripted.Step();
     }
 }
 
@@ -99,7 +101,8 @@ SceneView PlaySteadyRound(ScriptedGame& scripted, int steps) {
 SceneView PlayRunningRound(ScriptedGame& scripted, int perPlayer) {
     SendPlayer2Down(scripted);
     for (int shot = 0; shot < perPlayer; ++shot) {
-        scripted.Step(SHOT_MS, {SDLK_RCTRL, SDLK_LCTRL});
+        ScriptedGame::SkipSteps(SHOT_STEPS);
+        scripted.Step({SDLK_RCTRL, SDLK_LCTRL});
     }
 
     SceneView view = RunningView();
@@ -117,10 +120,11 @@ SceneView PlayFinishedRound(ScriptedGame& scripted) {
     const int movesToHit = (PLAYER2_X - PLAYER1_MUZZLE_X - BULLET_SIZE) / BULLET_STEP + 1;
     const int lastStep = movesToHit + 1;  // the third shot's hit, fired in step 2
     for (int step = 0; step < shots; ++step) {
-        scripted.Step(SHOT_MS, {SDLK_RCTRL});
+        ScriptedGame::SkipSteps(SHOT_STEPS);
+        scripted.Step({SDLK_RCTRL});
     }
     for (int step = shots; step <= lastStep; ++step) {
-        scripted.Step(STEP_MS);
+        scripted.Step();
     }
 
     SceneView view{

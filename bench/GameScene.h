@@ -1,11 +1,10 @@
 // The game as the benchmarks need it: a Game on the bench framework, played
-// by a script of key presses and clock steps into a known scene, and that
-// scene drawn again with raw SDL 1.2 calls for comparison.
+// by a script of key presses and steps into a known scene, and that scene
+// drawn again with raw SDL 1.2 calls for comparison.
 //
 // A ScriptedGame owns its Game (Init on construction, Quit on destruction)
-// and keeps data/ the working directory and a manual clock installed while it
-// lives. Only one may live at a time. RawScene borrows the game's media: the
-// game must outlive it.
+// and keeps data/ the working directory while it lives. Only one may live at
+// a time. RawScene borrows the game's media: the game must outlive it.
 #pragma once
 
 #include <SDL.h>
@@ -21,13 +20,14 @@ namespace bench {
 
 // The game's layout, as the media in data/ make it: 48 x 64 players, 15 x 15
 // bullet frames in a strip of eight; and its timing: 40 ms steps, shots more
-// than 500 ms apart.
+// than 500 ms apart (13 steps).
 const int PLAYER_W = 48;
 const int PLAYER_H = 64;
 const int BULLET_SIZE = 15;
 const int BULLET_FRAMES = 8;
 const Uint32 STEP_MS = 40;
 const Uint32 SHOT_INTERVAL_MS = 500;
+const Uint32 SHOT_STEPS = 13;
 
 class ScriptedGame {
 public:
@@ -37,17 +37,17 @@ public:
     ScriptedGame& operator=(const ScriptedGame&) = delete;
 
     Game& GetGame() { return *game; }
-    ManualClock& GetClock() { return clock; }
 
-    // One step of the main loop without its drawing: the clock moves on by
-    // ms, the keys are down for this step only, then Input and Update. The
-    // framework's keyboard snapshot is taken by Run alone, so outside Run it
-    // shows every key up: a key down in a step counts as a new press there.
-    void Step(Uint32 ms, std::initializer_list<SDLKey> held = {});
+    // One step of play without its drawing: the keys are down in this step
+    // only, read as the game reads them, and Game::Step plays it after a step
+    // with every key up, so a key down counts as a new press even in two
+    // steps in a row. Then the step clock moves on by one step, as Run does.
+    void Step(std::initializer_list<SDLKey> held = {});
+    // Moves the step clock on by that many steps without playing them.
+    static void SkipSteps(Uint32 steps);
 
 private:
     InDataDirectory data;
-    ManualClock clock;
     Game* game;
 };
 

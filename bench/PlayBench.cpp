@@ -1,4 +1,4 @@
-// One step of play (Game::Input and Game::Update) with both players firing
+// One step of play (Game::Step, keyboard read included) with both players firing
 // as fast as the game allows, and the collision tests alone with the most
 // bullets a round can hold (10 a player: a shot each 13 steps at most, and a
 // bullet lives 122 steps). Each beside the same work written against SDL
@@ -219,15 +219,13 @@ void CollisionsEngine(benchmark::State& state) {
             hurt[p][d] = game.IMG("p" + std::to_string(p + 1) + "hurt" + std::to_string(d));
         }
     }
-    int keys[2][5] = {{SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL},
-                      {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL}};
-    Player one(hurt[0], game.IMG("bullet"), nullptr, nullptr, keys[0], Player::RIGHT);
-    Player two(hurt[1], game.IMG("bullet"), nullptr, nullptr, keys[1], Player::LEFT);
+    Player one(hurt[0], game.IMG("bullet"), nullptr, nullptr, Player::RIGHT);
+    Player two(hurt[1], game.IMG("bullet"), nullptr, nullptr, Player::LEFT);
     one.SetPos(10, 10);
     two.SetPos(bench::SCREEN_W - PLAYER_W - 10, 570 - PLAYER_H);
-    scripted.GetClock().Advance(SHOT_INTERVAL_MS);
+    bench::ScriptedGame::SkipSteps(bench::SHOT_STEPS);
     for (int n = 0; n <= FULL_STEPS; ++n) {
-        scripted.GetClock().Advance(STEP_MS);
+        bench::ScriptedGame::SkipSteps(1);
         if (n % bench::STEPS_PER_SHOT == 0) {
             one.Shoot();
             two.Shoot();

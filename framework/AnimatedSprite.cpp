@@ -4,9 +4,10 @@
 
 namespace {
 
-// Unsigned difference, so a wrap of the tick counter still measures right.
+// Step time, so that the animation is the same live and replayed; the
+// unsigned difference measures right across a wrap of the tick count.
 bool StepDue(Uint32 lastChgTime, Uint32 chgTime) {
-    return framework->GetTicks() - lastChgTime >= chgTime;
+    return framework->GetStepTicks() - lastChgTime >= chgTime;
 }
 
 // Whole frames in the strip; columns right of the last whole frame are never
@@ -28,7 +29,7 @@ AnimatedSprite::AnimatedSprite(SDL_Surface* strip, int frameWidth, int frameHeig
       chgTime(0) {
     rect.w = frameRect.w = static_cast<Uint16>(frameWidth);
     rect.h = frameRect.h = static_cast<Uint16>(frameHeight);
-    lastChgTime = framework->GetTicks();
+    lastChgTime = framework->GetStepTicks();
     // One frame of the main loop by default.
     chgTime = static_cast<Uint32>(1000 / framework->GetMaxFps());
 }
@@ -58,7 +59,7 @@ void AnimatedSprite::IncCurFrame() {
         return;
     }
     curFrame = curFrame + 1 < numFrames ? curFrame + 1 : 0;
-    lastChgTime = framework->GetTicks();
+    lastChgTime = framework->GetStepTicks();
 }
 
 void AnimatedSprite::DecCurFrame() {
@@ -66,7 +67,7 @@ void AnimatedSprite::DecCurFrame() {
         return;
     }
     curFrame = curFrame > 0 ? curFrame - 1 : numFrames - 1;
-    lastChgTime = framework->GetTicks();
+    lastChgTime = framework->GetStepTicks();
 }
 
 void AnimatedSprite::Draw() {

@@ -1,6 +1,7 @@
 // A sprite whose image is a horizontal strip of equal frames, showing one at
 // a time. The owner steps the frame; a step happens at most once per change
-// time, so the animation speed is in milliseconds, not calls.
+// time, so the animation speed is in milliseconds of step time
+// (Framework::GetStepTicks), not calls.
 //
 // Ownership and copying as for Sprite: the surface constructor borrows the
 // strip, the file constructor owns it.

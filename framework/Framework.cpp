@@ -79,7 +79,8 @@ Framework::Framework(FrameworkSettings* settings)
       fps(0),
       drawFps(false),
       fpsFont(nullptr),
-      noRedraw(false) {
+      noRedraw(false),
+      stepClock(1000 / maxFps) {
     Output("Initializing framework...");
     if (framework != nullptr) {
         framework->Error("Two instances of the framework aren't allowed!");
@@ -274,6 +275,7 @@ void Framework::Run() {
     bool drawnInRun = false;
 
     for (State* state : states) {
+        stepClock.SetStep(0);
         state->Init();
         state->SetDone(false);
         while (!state->GetDone()) {
@@ -286,6 +288,7 @@ void Framework::Run() {
             SDL_PumpEvents();
             state->Input();
             state->Update();
+            stepClock.Advance();
             if (noRedraw && drawnInRun) {
                 continue;
             }
@@ -340,6 +343,14 @@ void Framework::RelativeMouseState(int* x, int* y) const {
 
 Uint32 Framework::GetTicks() const {
     return tickSource != nullptr ? tickSource() : SDL_GetTicks();
+}
+
+Uint32 Framework::GetStepTicks() const {
+    return stepClock.GetTicks();
+}
+
+StepClock& Framework::GetStepClock() {
+    return stepClock;
 }
 
 void Framework::Delay(Uint32 ms) const {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "FrameworkSettings.h"
+#include "StepClock.h"
 
 class State;
 
@@ -66,7 +67,8 @@ public:
     // The framework owns the state from now on.
     void AddState(State* state);
     // Runs every state once, in the order added. Never sleeps: the time left
-    // in each 40 ms frame is spent redrawing.
+    // in each 40 ms frame is spent redrawing. The step clock is set to 0
+    // before each state's Init and moves on once after each Update.
     void Run();
     // False as soon as a quit event is read; true once the queue is empty.
     bool ProcessEvents() const;
@@ -75,8 +77,15 @@ public:
     void RelativeMouseState(int* x, int* y) const;
     // Frames per second over the last full second of Run; 0 during the first.
     int GetFps() const;
-    // Milliseconds since SDL was initialised (or the test tick source).
+    // Milliseconds since SDL was initialised (or the test tick source): real
+    // time, for the frame loop and for anything that measures how long a
+    // thing took.
     Uint32 GetTicks() const;
+    // The step time the game's rules read (shot intervals, animation frames):
+    // GetStepClock().GetTicks(). It starts at 0 with each state's Init and
+    // moves on by exactly 1000 / maxFps ms after each Update.
+    Uint32 GetStepTicks() const;
+    StepClock& GetStepClock();
     void Delay(Uint32 ms) const;
 
     // Test seam: replaces the tick source behind GetTicks for every framework;
@@ -156,6 +165,7 @@ private:
     bool drawFps;
     TTF_Font* fpsFont;
     bool noRedraw;
+    StepClock stepClock;
     std::list<State*> states;
     GammaValues gamma;
 };

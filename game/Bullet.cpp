@@ -16,3 +16,10 @@ bool Bullet::IsExpired() const {
 void Bullet::SetExpired(bool expired) {
     this->expired = expired;
 }
+
+void Bullet::AddToHash(StateHash& hash) const {
+    hash.AddRect(rect);
+    hash.AddInt(curFrame);
+    hash.Add(lastChgTime);
+    hash.AddBool(expired);
+}

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "AnimatedSprite.h"
+#include "StateHash.h"
 
 class Bullet : public AnimatedSprite {
 public:
@@ -12,6 +13,8 @@ public:
 
     bool IsExpired() const;
     void SetExpired(bool expired);
+    // Place, size, frame, time of the last frame change and the spent flag.
+    void AddToHash(StateHash& hash) const;
 
 private:
     bool expired;

@@ -4,18 +4,55 @@
 #include <string>
 
 #include "Framework.h"
+#include "Replay.h"
+#include "ReplayRecorder.h"
+#include "StateHash.h"
 
 namespace {
 
 // Top of the score bar; the players' bottom limit matches it.
 const int SCORE_BAR_Y = 570;
 
-const int PLAYER1_KEYS[5] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL};
-const int PLAYER2_KEYS[5] = {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL};
+// Each player's keys in the order of StepInput::Key: left, right, up, down, fire.
+const SDLKey PLAYER_KEYS[StepInput::PLAYERS][StepInput::KEYS_PER_PLAYER] = {
+    {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL},
+    {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL},
+};
+
+std::string Count(Uint64 steps) {
+    return std::to_string(static_cast<unsigned long long>(steps));
+}
 
 }  // namespace
 
-Game::Game() : players{nullptr, nullptr}, roundOver(false) {}
+Game::Game()
+    : players{nullptr, nullptr},
+      roundOver(false),
+      replay(nullptr),
+      recorder(nullptr),
+      stepDue(false),
+      stepsPlayed(0),
+      replayEnded(false) {}
+
+void Game::SetReplay(Replay* replay) {
+    this->replay = replay;
+}
+
+void Game::SetRecorder(ReplayRecorder* recorder) {
+    this->recorder = recorder;
+}
+
+StepInput Game::ReadKeyboard() {
+    StepInput input;
+    for (int player = 0; player < StepInput::PLAYERS; ++player) {
+        for (int key = 0; key < StepInput::KEYS_PER_PLAYER; ++key) {
+            input.SetDown(player, static_cast<StepInput::Key>(key),
+                          framework->KeyIsPressed(PLAYER_KEYS[player][key], false));
+        }
+    }
+    input.SetEnterDown(framework->KeyIsPressed(SDLK_RETURN, false));
+    return input;
+}
 
 void Game::Init() {
     InitResMngr("gameFilenames.txt");
@@ -28,19 +65,13 @@ void Game::Init() {
         }
     }
 
-    int controlKeys[2][5];
-    for (int i = 0; i < 5; ++i) {
-        controlKeys[0][i] = PLAYER1_KEYS[i];
-        controlKeys[1][i] = PLAYER2_KEYS[i];
-    }
-
     for (int i = 0; i < 2; ++i) {
         // Looked up one by one, so that with several names missing the first
         // of them is the one reported.
         SDL_Surface* bullet = IMG("bullet");
         Mix_Chunk* shooting = SND("shooting");
         Mix_Chunk* explosion = SND("explosion");
-        players[i] = new Player(hurtImages[i], bullet, shooting, explosion, controlKeys[i],
+        players[i] = new Player(hurtImages[i], bullet, shooting, explosion,
                                 i == 0 ? Player::RIGHT : Player::LEFT);
     }
 
@@ -49,9 +80,27 @@ void Game::Init() {
 
     framework->PlayMusic(MUS("music"), true);
     roundOver = false;
+    stepDue = false;
+    lastInput = StepInput();
+    stepsPlayed = 0;
+    replayEnded = false;
+
+    if (replay != nullptr) {
+        framework->Output("Replaying " + replay->GetFileName() + ": " +
+                          Count(replay->GetStepCount()) + " steps!");
+        if (replay->GetGameVersion() != framework->GetVersion()) {
+            framework->Output("Warning: " + replay->GetFileName() + " was recorded by version " +
+                              replay->GetGameVersion() + " of the game, this is version " +
+                              framework->GetVersion() + ": the match may play out differently!");
+        }
+    }
 }
 
 void Game::Quit() {
+    if (recorder != nullptr) {
+        framework->Output("Recorded " + Count(recorder->GetStepCount()) + " steps to " +
+                          recorder->GetFileName() + "!");
+    }
     framework->HaltMusic();
     for (Player*& player : players) {
         delete player;
@@ -66,6 +115,10 @@ void Game::Input() {
     }
     if (framework->KeyIsPressed(SDLK_F1, true)) {
         framework->MakeScreenshot("screenshot");
+        // Tells which step of a recorded match the picture shows.
+        if (replay != nullptr || recorder != nullptr) {
+            framework->Output("Screenshot after " + Count(stepsPlayed) + " steps!");
+        }
     }
     if (framework->KeyIsPressed(SDLK_F2, true)) {
         framework->ToggleFullscreen();
@@ -80,15 +133,42 @@ void Game::Input() {
         framework->ToggleAudioDisabled();
     }
 
-    if (!roundOver) {
-        players[0]->Input();
-        players[1]->Input();
-    } else if (framework->KeyIsPressed(SDLK_RETURN, true)) {
-        RestartRound();
+    if (replay == nullptr) {
+        stepInput = ReadKeyboard();
+        stepDue = true;
+        return;
+    }
+    stepDue = replay->NextStep(&stepInput);
+    if (!stepDue && !replayEnded) {
+        framework->Output("Replay finished after " + Count(stepsPlayed) + " steps!");
+        replayEnded = true;
     }
 }
 
 void Game::Update() {
+    if (!stepDue) {
+        return;
+    }
+    std::string error;
+    // Written before the step is played, so that a step that crashes the
+    // game is in the file.
+    if (recorder != nullptr && !recorder->Write(stepInput, &error)) {
+        framework->Output("Warning: " + error);
+        recorder = nullptr;
+    }
+    Step(stepInput, lastInput);
+    lastInput = stepInput;
+    ++stepsPlayed;
+    stepDue = false;
+}
+
+void Game::Step(const StepInput& input, const StepInput& previous) {
+    if (!roundOver) {
+        players[0]->Input(input.ForPlayer(0, previous));
+        players[1]->Input(input.ForPlayer(1, previous));
+    } else if (input.IsEnterPressed(previous)) {
+        RestartRound();
+    }
     if (roundOver) {
         return;
     }
@@ -129,6 +209,14 @@ void Game::Draw() {
             std::string("Player ") + (players[0]->IsDead() ? "2" : "1") + " has won this round.";
         framework->DrawShadowedText(winner, 270, 250, FONT("font"), Color::red, true);
     }
+}
+
+Uint64 Game::GetStateHash() const {
+    StateHash hash;
+    hash.AddBool(roundOver);
+    players[0]->AddToHash(hash);
+    players[1]->AddToHash(hash);
+    return hash.Get();
 }
 
 void Game::RestartRound() {

@@ -4,18 +4,11 @@
 
 namespace {
 
-// Slots of the key table.
-const int KEY_LEFT = 0;
-const int KEY_RIGHT = 1;
-const int KEY_UP = 2;
-const int KEY_DOWN = 3;
-const int KEY_FIRE = 4;
-
 const int MOVE_STEP = 4;
 const int BULLET_STEP = 6;
 const int BULLET_WIDTH = 15;
 // A shot needs strictly more than this since the last one (or the start of
-// the round).
+// the round), in step time: 13 steps of 40 ms.
 const Uint32 SHOT_INTERVAL = 500;
 // The top of the game's score bar: players stay above it whatever the screen.
 const int BOTTOM_LIMIT = 570;
@@ -25,15 +18,13 @@ const int DEAD_HITS = 3;
 }  // namespace
 
 Player::Player(SDL_Surface** hurtImages, SDL_Surface* bulletImage, Mix_Chunk* shootingSound,
-               Mix_Chunk* explosionSound, int* controlKeys, Player::Direction direction)
+               Mix_Chunk* explosionSound, Player::Direction direction)
     : Sprite(hurtImages[0], 0, 0),
       hurtImages{hurtImages[0], hurtImages[1], hurtImages[2], hurtImages[3]},
       bulletImage(bulletImage),
       hits(0),
-      controlKeys{controlKeys[KEY_LEFT], controlKeys[KEY_RIGHT], controlKeys[KEY_UP],
-                  controlKeys[KEY_DOWN], controlKeys[KEY_FIRE]},
       direction(direction),
-      lastShotTime(framework->GetTicks()),
+      lastShotTime(framework->GetStepTicks()),
       shootingSound(shootingSound),
       explosionSound(explosionSound),
       dead(false),
@@ -43,11 +34,11 @@ Player::~Player() {
     bullets.clear();
 }
 
-void Player::Input() {
-    if (framework->KeyIsPressed(controlKeys[KEY_LEFT], false)) {
+void Player::Input(const PlayerInput& input) {
+    if (input.left) {
         Move(-MOVE_STEP, 0, true);
     }
-    if (framework->KeyIsPressed(controlKeys[KEY_RIGHT], false)) {
+    if (input.right) {
         Move(MOVE_STEP, 0, true);
     }
     // Each player keeps to its own half, checked every frame.
@@ -59,16 +50,16 @@ void Player::Input() {
     } else if (rect.x + static_cast<int>(rect.w) > half) {
         rect.x = static_cast<Sint16>(half - static_cast<int>(rect.w));
     }
-    if (framework->KeyIsPressed(controlKeys[KEY_UP], false)) {
+    if (input.up) {
         Move(0, -MOVE_STEP, true);
     }
-    if (framework->KeyIsPressed(controlKeys[KEY_DOWN], false)) {
+    if (input.down) {
         Move(0, MOVE_STEP, true);
     }
     if (rect.y + static_cast<int>(rect.h) > BOTTOM_LIMIT) {
         rect.y = static_cast<Sint16>(BOTTOM_LIMIT - static_cast<int>(rect.h));
     }
-    if (framework->KeyIsPressed(controlKeys[KEY_FIRE], true)) {
+    if (input.fire) {
         Shoot();
     }
 }
@@ -145,28 +136,33 @@ void Player::Reset() {
     hits = 0;
     image = hurtImages[0];
     dead = false;
-    lastShotTime = framework->GetTicks();
+    lastShotTime = framework->GetStepTicks();
 }
 
+// Bullets are drawn from copies: a blit writes its clipped rectangle back,
+// and a bullet partly off the screen would otherwise move and grow with each
+// redraw. The match must not depend on how often a frame was drawn, so that a
+// replay, or a step played again without drawing, finds it as the live game
+// left it. (The player itself always lies wholly on the screen.)
 void Player::Draw() {
     Sprite::Draw();
-    for (Bullet& bullet : bullets) {
-        bullet.Draw();
+    for (const Bullet& bullet : bullets) {
+        Bullet shown(bullet);
+        shown.Draw();
     }
 }
 
 void Player::Shoot() {
     // Kept between calls; it means nothing outside one call.
     static int bx = 0;
-    if (framework->GetTicks() - lastShotTime <= SHOT_INTERVAL) {
+    if (framework->GetStepTicks() - lastShotTime <= SHOT_INTERVAL) {
         return;
     }
     bx = direction == LEFT ? rect.x - BULLET_WIDTH : rect.x + static_cast<int>(rect.w);
     const int by = rect.y + static_cast<int>(rect.h) / 2;
     bullets.push_back(Bullet(bulletImage, bx, by));
     framework->PlaySoundA(shootingSound);
-    // Read again: playing the sound takes time of its own.
-    lastShotTime = framework->GetTicks();
+    lastShotTime = framework->GetStepTicks();
 }
 
 void Player::CleanExpiredBullets() {
@@ -178,5 +174,17 @@ void Player::CleanExpiredBullets() {
         } else {
             ++it;
         }
+    }
+}
+
+void Player::AddToHash(StateHash& hash) const {
+    hash.AddRect(rect);
+    hash.AddInt(hits);
+    hash.AddBool(dead);
+    hash.AddInt(score);
+    hash.Add(lastShotTime);
+    hash.AddInt(static_cast<int>(bullets.size()));
+    for (const Bullet& bullet : bullets) {
+        bullet.AddToHash(hash);
     }
 }

@@ -1,5 +1,6 @@
-// One of the two gunners: reads its five keys, moves within its half of the
-// screen, fires bullets and owns them, takes hits and keeps its score.
+// One of the two gunners: follows its part of each step's input, moves
+// within its half of the screen, fires bullets and owns them, takes hits and
+// keeps its score. Its timing (the shot interval) is in step time.
 //
 // Pictures, the bullet strip and the sounds are borrowed from the game's
 // resource manager and must outlive the player; the player owns only its
@@ -13,18 +14,20 @@
 
 #include "Bullet.h"
 #include "Sprite.h"
+#include "StateHash.h"
+#include "StepInput.h"
 
 class Player : public Sprite {
 public:
     enum Direction { LEFT = 0, RIGHT = 1 };
 
-    // hurtImages: four pictures (0, 1, 2 hits, dead); controlKeys: left,
-    // right, up, down, fire. Both arrays are copied.
+    // hurtImages: four pictures (0, 1, 2 hits, dead), copied.
     Player(SDL_Surface** hurtImages, SDL_Surface* bulletImage, Mix_Chunk* shootingSound,
-           Mix_Chunk* explosionSound, int* controlKeys, Player::Direction direction);
+           Mix_Chunk* explosionSound, Player::Direction direction);
     ~Player() override;
 
-    void Input();
+    // Moves by the held keys and fires on a new press of the fire key.
+    void Input(const PlayerInput& input);
     void UpdateBullets();
     // True when one of this player's bullets hit the opponent (at most one per
     // call); the caller then calls Hit on the opponent.
@@ -40,12 +43,13 @@ public:
     void Draw();
     void Shoot();
     void CleanExpiredBullets();
+    // Place, size, hits, score, the time of the last shot and every bullet.
+    void AddToHash(StateHash& hash) const;
 
 private:
     SDL_Surface* hurtImages[4];
     SDL_Surface* bulletImage;
     int hits;
-    int controlKeys[5];
     Direction direction;
     std::list<Bullet> bullets;
     Uint32 lastShotTime;

@@ -1,21 +1,66 @@
-// Program entry: configures the engine for Quellor, runs the splash screen
-// and the game, and shuts the engine down. Fatal errors end the process from
-// inside Framework::Error with status 1.
+// Program entry: reads the command line, configures the engine for Quellor,
+// runs the splash screen and the game (or the game alone for a replay), and
+// shuts the engine down. Fatal errors end the process from inside
+// Framework::Error with status 1; a wrong command line ends it with status 2.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
 #include "Framework.h"
 #include "Game.h"
+#include "Options.h"
+#include "Replay.h"
+#include "ReplayRecorder.h"
 #include "Splash.h"
 
-int main(int /*argc*/, char* /*argv*/[]) {
+int main(int argc, char* argv[]) {
+    Options options;
+    std::string error;
+    if (!options.Parse(argc, argv, &error)) {
+        std::cerr << "quellor: " << error << "\n" << Options::Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Options::Help();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "Quellor " << QUELLOR_VERSION << "\n";
+        return 0;
+    }
+    // The launcher runs the game in the player's own folder; file names on
+    // its command line mean the folder it was started from.
+    const char* startDir = std::getenv("QUELLOR_START_DIR");
+    options.ResolveFilesFrom(startDir != nullptr ? startDir : "");
+
+    // Both files are dealt with before the window opens, so that a bad one
+    // ends the program at once, as bad game data does.
+    Replay replay;
+    const bool replaying = !options.replayFile.empty();
+    if (replaying && !replay.Load(options.replayFile, &error)) {
+        Framework::FatalError(error);
+    }
+    ReplayRecorder recorder;
+    const bool recording = !options.recordFile.empty();
+    if (recording && !recorder.Open(options.recordFile, QUELLOR_VERSION, &error)) {
+        Framework::FatalError(error);
+    }
+
     FrameworkSettings* settings = new FrameworkSettings();
     settings->caption = "Quellor";
-    settings->version = "1.2";
+    settings->version = QUELLOR_VERSION;
     settings->scrW = 800;
     settings->scrH = 600;
     settings->fullscreen = false;
 
     new Framework(settings);
-    framework->AddState(new Splash("splashFilenames.txt", "splash", "font"));
-    framework->AddState(new Game());
+    if (!replaying) {
+        framework->AddState(new Splash("splashFilenames.txt", "splash", "font"));
+    }
+    Game* game = new Game();
+    game->SetReplay(replaying ? &replay : nullptr);
+    game->SetRecorder(recording ? &recorder : nullptr);
+    framework->AddState(game);
     framework->Run();
 
     if (framework != nullptr) {

@@ -16,14 +16,7 @@ expected_log=$(realpath "$4")
 source "$(dirname "$0")/harness.sh"
 harness_begin game-session
 
-# The winner line stands at (270, 250) in pure red; nothing else on the
-# field is pure red.
-WINNER_AREA=(260 240 400 50)
 SCORE2_AREA=(420 570 380 30)
-
-red_in_winner_area() {
-    "$shot_check" count "$1" 255 0 0 "${WINNER_AREA[@]}" || fail "cannot read $1"
-}
 
 start_xvfb
 copy_data "$data"
@@ -51,16 +44,8 @@ press Control_L
 [ "$("$shot_check" size "$running")" = "800 600" ] || fail "the screenshot is not 800 x 600"
 [ "$(red_in_winner_area "$running")" -eq 0 ] || fail "a winner line while the round runs"
 
-# The bullets cross the field in about five seconds at 25 frames a second;
-# a slow machine takes longer, so look again until the winner line shows.
 won=""
-deadline=$((SECONDS + 4 * WAIT_STEP))
-while :; do
-    sleep "$HOLD"
-    screenshot won
-    [ "$(red_in_winner_area "$won")" -lt 200 ] || break
-    [ $SECONDS -lt $deadline ] || fail "no winner line after the three shots"
-done
+screenshot_once_won won || fail "no winner line after the three shots"
 changed=$("$shot_check" diff "$running" "$won" "${WINNER_AREA[@]}")
 [ "$changed" -gt 1000 ] || fail "the winner line's area barely changed ($changed pixels)"
 [ "$("$shot_check" diff "$running" "$won" "${SCORE2_AREA[@]}")" -gt 0 ] ||

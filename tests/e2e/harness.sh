@@ -1,8 +1,8 @@
 # Shared by the end-to-end scripts (sourced, not run): a scratch folder, a
 # private Xvfb, the game started from a scratch copy of data/, key presses
-# held long enough for the game to see them, F1 screenshots, and the log
-# checks. The program under test runs as $game_pid, its output in $work/out
-# and $work/err.
+# held long enough for the game to see them, F1 screenshots, the log checks,
+# and the end of a round told by its screenshots. The program under test runs
+# as $game_pid, its output in $work/out and $work/err.
 #
 # Every wait is bounded, so that a game that ignores us fails the test instead
 # of hanging it. The sourcing script calls harness_begin first.
@@ -157,4 +157,29 @@ expect_log_lines() {
         fail "unexpected log line $((n + 1)): \"$got\""
     fi
     exec 4<&- 5<&-
+}
+
+# --- The end of a round, judged by screenshots (needs $shot_check) -----------
+
+# The winner line stands at (270, 250) in pure red; nothing else on the field
+# is pure red.
+WINNER_AREA=(260 240 400 50)
+
+# red_in_winner_area FILE: how many pure red pixels the screenshot has there.
+red_in_winner_area() {
+    "$shot_check" count "$1" 255 0 0 "${WINNER_AREA[@]}" || fail "cannot read $1"
+}
+
+# screenshot_once_won VARIABLE [WAITS]: F1 again and again until a screenshot
+# shows the winner line, its path stored in VARIABLE; returns 1 if none does
+# within WAITS (4) times WAIT_STEP. Bullets cross the field in about five
+# seconds at 25 steps a second; a slow machine takes longer.
+screenshot_once_won() {
+    local deadline=$((SECONDS + ${2:-4} * WAIT_STEP))
+    while :; do
+        sleep "$HOLD"
+        screenshot "$1"
+        [ "$(red_in_winner_area "${!1}")" -lt 200 ] || return 0
+        [ $SECONDS -lt $deadline ] || return 1
+    done
 }

@@ -40,13 +40,7 @@ press Control_L
 press Control_L
 press Control_L
 won=""
-deadline=$((SECONDS + 8 * WAIT_STEP))
-while :; do
-    sleep "$HOLD"
-    screenshot won
-    [ "$("$shot_check" count "$won" 255 0 0 260 240 400 50)" -lt 200 ] || break
-    [ $SECONDS -lt $deadline ] || { show_report; fail "no winner line after the three shots"; }
-done
+screenshot_once_won won 8 || { show_report; fail "no winner line after the three shots"; }
 
 press Return
 press Escape

@@ -38,7 +38,6 @@ protected:
         EXPECT_EQ(test::FindOnScreen(LEFTOVER).count, 0);
     }
 
-    test::FakeClock clock{5000};
     test::ScopedFramework fw;
 };
 
@@ -84,12 +83,13 @@ TEST_F(AnimatedSpriteTest, FrameTwoComesFromColumnsThirtyToFortyFour) {
     SDL_FreeSurface(strip);
 }
 
-// The frame after each call, calling every `period` ms from construction.
-std::vector<int> FramesWhenCalledEvery(AnimatedSprite& sprite, test::FakeClock& clock,
-                                       Uint32 period, int calls, bool forward) {
+// The frame after each call, calling every `stepsPerCall` steps of 40 ms from
+// construction.
+std::vector<int> FramesWhenCalledEvery(AnimatedSprite& sprite, Uint32 stepsPerCall, int calls,
+                                       bool forward) {
     std::vector<int> frames;
     for (int i = 0; i < calls; ++i) {
-        clock.Advance(period);
+        test::AdvanceSteps(stepsPerCall);
         if (forward) {
             sprite.IncCurFrame();
         } else {
@@ -104,20 +104,30 @@ TEST_F(AnimatedSpriteTest, StepsAtMostOncePerChangeTimeHoweverOftenOrLateItIsAsk
     SDL_Surface* strip = MakeStrip(4, 0, 0);
     struct {
         const char* name;
-        Uint32 period;
+        Uint32 chgTime;  // 0: the default, one step of the main loop
+        Uint32 stepsPerCall;
         int calls;
         bool forward;
         std::vector<int> frames;
     } const cases[] = {
-        {"every 10 ms: one step per 40 ms", 10, 9, true, {0, 0, 0, 1, 1, 1, 1, 2, 2}},
-        {"every 39 ms: the first step waits", 39, 3, true, {0, 1, 1}},
-        {"every 100 ms: one step per call", 100, 5, true, {1, 2, 3, 0, 1}},
-        {"backwards every 40 ms wraps to the last", 40, 5, false, {3, 2, 1, 0, 3}},
+        {"160 ms, called every step: one change per four steps",
+         160,
+         1,
+         9,
+         true,
+         {0, 0, 0, 1, 1, 1, 1, 2, 2}},
+        {"41 ms: each change counts from the last one", 41, 1, 5, true, {0, 1, 1, 2, 2}},
+        {"default, called every step: one change per call", 0, 1, 5, true, {1, 2, 3, 0, 1}},
+        {"called every third step: still one change per call", 0, 3, 5, true, {1, 2, 3, 0, 1}},
+        {"backwards every step wraps to the last", 0, 1, 5, false, {3, 2, 1, 0, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AnimatedSprite sprite(strip, FRAME, FRAME);  // default change time: 40 ms
-        EXPECT_EQ(FramesWhenCalledEvery(sprite, clock, c.period, c.calls, c.forward), c.frames);
+        AnimatedSprite sprite(strip, FRAME, FRAME);
+        if (c.chgTime != 0) {
+            sprite.SetChgTime(c.chgTime);
+        }
+        EXPECT_EQ(FramesWhenCalledEvery(sprite, c.stepsPerCall, c.calls, c.forward), c.frames);
     }
     SDL_FreeSurface(strip);
 }
@@ -132,21 +142,21 @@ TEST_F(AnimatedSpriteTest, ChangeTimeZeroStepsOnEveryCallAndTheTimerSurvivesTick
     sprite.DecCurFrame();
     EXPECT_EQ(sprite.GetCurFrame(), 1);
 
-    clock.Set(0xFFFFFFF0u);
+    // Step time 0xFFFFFFF0: the next step's time wraps past zero.
+    fw->GetStepClock().SetStep(0xFFFFFFF0u / 40);
     AnimatedSprite wrapping(strip, FRAME, FRAME);
-    clock.Advance(39);  // the counter wraps past zero here
     wrapping.IncCurFrame();
     EXPECT_EQ(wrapping.GetCurFrame(), 0);
-    clock.Advance(1);
+    test::AdvanceSteps(1);
+    ASSERT_LT(fw->GetStepTicks(), 40u);
     wrapping.IncCurFrame();
     EXPECT_EQ(wrapping.GetCurFrame(), 1);
 
     // A copy carries the frame and the time of the last change.
     AnimatedSprite copy(wrapping);
-    clock.Advance(39);
     copy.IncCurFrame();
     EXPECT_EQ(copy.GetCurFrame(), 1);
-    clock.Advance(1);
+    test::AdvanceSteps(1);
     copy.IncCurFrame();
     EXPECT_EQ(copy.GetCurFrame(), 2);
     SDL_FreeSurface(strip);

@@ -211,6 +211,33 @@ TEST_F(FrameworkRunTest, DrawLongerThanTheFrameEndsItAfterOneDraw) {
     EXPECT_EQ(journal[4], "a:Input");
 }
 
+TEST_F(FrameworkRunTest, StepTimeMovesOnOneStepPerFrameHoweverLongTheFrameTook) {
+    // Frames of 40 one-millisecond draws, of one 45 ms draw and of one 300 ms
+    // draw; the next state's step time starts at 0 again.
+    ScriptedState* first = Add("a", 4);
+    ScriptedState* second = Add("b", 2);
+    const Uint32 drawMs[] = {1, 45, 300, 1};
+    std::vector<std::string> seen;
+    auto note = [&](const char* call) {
+        seen.push_back(call + std::string(" ") + std::to_string(Fw()->GetStepTicks()));
+    };
+    first->onInit = [&] { note("a:Init"); };
+    first->onInput = [&] {
+        note("a:Input");
+        first->drawMs = drawMs[first->inputs - 1];
+    };
+    first->onUpdate = [&] { note("a:Update"); };
+    first->onQuit = [&] { note("a:Quit"); };
+    second->onInit = [&] { note("b:Init"); };
+    second->onInput = [&] { note("b:Input"); };
+    Fw()->Run();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:Init 0", "a:Input 0", "a:Update 0", "a:Input 40",
+                                              "a:Update 40", "a:Input 80", "a:Update 80",
+                                              "a:Input 120", "a:Update 120", "a:Quit 160",
+                                              "b:Init 0", "b:Input 0", "b:Input 40"}));
+    EXPECT_EQ(Fw()->GetStepClock().GetStep(), 2u);
+}
+
 TEST_F(FrameworkRunTest, FpsIsZeroInTheFirstSecondThenTheFramesOfTheLast) {
     // 20 frames of 50 ms fill the first second, then frames of 100 ms.
     ScriptedState* state = Add("a", 35);

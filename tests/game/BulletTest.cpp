@@ -14,7 +14,6 @@ const SDL_Color LEFTOVER = Color::cyan;
 
 class BulletTest : public ::testing::Test {
 protected:
-    test::FakeClock clock{2000};
     test::ScopedFramework fw;
 };
 
@@ -30,11 +29,11 @@ TEST_F(BulletTest, IsALiveFifteenPixelSpriteAtItsPlaceOnFrameZero) {
     EXPECT_EQ(bullet.GetCurFrame(), 0);
     EXPECT_FALSE(bullet.IsExpired());
 
-    // The animation steps at the main loop's frame time, 40 ms.
-    clock.Advance(39);
+    // The animation changes once per step of the main loop: not in the step
+    // the bullet was made in, then in the next.
     copy.IncCurFrame();
     EXPECT_EQ(copy.GetCurFrame(), 0);
-    clock.Advance(1);
+    test::AdvanceSteps(1);
     copy.IncCurFrame();
     EXPECT_EQ(copy.GetCurFrame(), 1);
     SDL_FreeSurface(strip);

@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "GameProbe.h"
 #include "MediaFiles.h"
 #include "TestSupport.h"
-
-// Reads what the game keeps to itself: its players and the round flag.
-class GameProbe {
-public:
-    static Player* GetPlayer(Game& game, int index) { return game.players[index]; }
-    static bool IsRoundOver(const Game& game) { return game.roundOver; }
-};
 
 namespace {
 

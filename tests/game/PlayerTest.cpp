@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include "AudioOutput.h"
 #include "ScreenPixels.h"
-#include "State.h"
 #include "TestSupport.h"
 
 namespace {
@@ -18,10 +17,6 @@ const SDL_Color BULLET_COLOUR = Color::red;
 const int PLAYER_W = 50;
 const int PLAYER_H = 60;
 
-// Left, right, up, down, fire.
-int LEFT_KEYS[5] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL};
-int RIGHT_KEYS[5] = {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL};
-
 FrameworkSettings GameScreen() {
     FrameworkSettings settings = test::SmallSettings(false);
     settings.scrW = 800;
@@ -29,29 +24,15 @@ FrameworkSettings GameScreen() {
     return settings;
 }
 
-// Runs frames through Framework::Run, so that a fire press is told from a held
-// key exactly as in the game. Each frame calls the step with its number after
-// the keyboard snapshot; drawing moves the clock on, ending the frame.
-class FrameScript : public State {
-public:
-    FrameScript(test::FakeClock& clock, int frames, std::function<void(int)> step)
-        : clock(clock), frames(frames), step(std::move(step)) {}
-    void Init() override {}
-    void Quit() override {}
-    void Input() override { step(frame); }
-    void Update() override {
-        if (++frame == frames) {
-            SetDone(true);
-        }
-    }
-    void Draw() override { clock.Advance(40); }
+// What a player is given in a step: the held movement keys and a new fire press.
+PlayerInput Keys(bool left, bool right, bool up, bool down, bool fire = false) {
+    return PlayerInput{left, right, up, down, fire};
+}
+const PlayerInput NO_KEYS = Keys(false, false, false, false);
+const PlayerInput FIRE = Keys(false, false, false, false, true);
 
-private:
-    test::FakeClock& clock;
-    int frames;
-    int frame = 0;
-    std::function<void(int)> step;
-};
+// Shots need more than 500 ms of step time since the last one: 13 steps.
+const Uint32 SHOT_STEPS = 13;
 
 // A player with its own two sounds, so each player's shots and explosions can
 // be counted apart.
@@ -100,15 +81,14 @@ protected:
         Release(g);
         g.shot = test::MakeSilentChunk();
         g.boom = test::MakeSilentChunk();
-        g.player.reset(new Player(hurt, bulletStrip, g.shot, g.boom,
-                                  direction == Player::LEFT ? LEFT_KEYS : RIGHT_KEYS, direction));
+        g.player.reset(new Player(hurt, bulletStrip, g.shot, g.boom, direction));
         g.player->SetPos(x, y);
         return g;
     }
 
-    // Fires one shot as soon as the rules allow: 501 ms after the last one.
-    void FireNow(Gunner& g) {
-        clock.Advance(501);
+    // Fires one shot as soon as the rules allow: 13 steps after the last one.
+    static void FireNow(Gunner& g) {
+        test::AdvanceSteps(SHOT_STEPS);
         g.player->Shoot();
     }
 
@@ -125,12 +105,6 @@ protected:
         return g.player->BulletCollWithBullet(&probe);
     }
 
-    void RunFrames(int frames, std::function<void(int)> step) {
-        fw->AddState(new FrameScript(clock, frames, std::move(step)));
-        fw->Run();
-    }
-
-    test::FakeClock clock{10000};
     test::ScopedFramework fw{GameScreen()};
     SDL_Surface* hurt[4];
     SDL_Surface* bulletStrip;
@@ -156,22 +130,15 @@ TEST_F(PlayerTest, StartsUnhurtAtItsPlaceWithTheFirstPictureSize) {
     EXPECT_EQ(test::FindOnScreen(HURT_COLOURS[0]).count, PLAYER_W * PLAYER_H);
 }
 
-TEST_F(PlayerTest, KeepsItsOwnCopiesOfTheCallersArrays) {
+TEST_F(PlayerTest, KeepsItsOwnCopyOfTheCallersPictures) {
     SDL_Surface* pictures[4] = {hurt[0], hurt[1], hurt[2], hurt[3]};
-    int keys[5] = {SDLK_j, SDLK_l, SDLK_i, SDLK_k, SDLK_SPACE};
     a.shot = test::MakeSilentChunk();
     a.boom = test::MakeSilentChunk();
-    a.player.reset(new Player(pictures, bulletStrip, a.shot, a.boom, keys, Player::LEFT));
+    a.player.reset(new Player(pictures, bulletStrip, a.shot, a.boom, Player::LEFT));
     for (int i = 0; i < 4; ++i) {
         pictures[i] = nullptr;
     }
-    for (int& key : keys) {
-        key = SDLK_UNKNOWN;
-    }
     a.player->SetPos(500, 300);
-    test::SetKey(SDLK_l, true);
-    a.player->Input();
-    EXPECT_EQ(a.player->GetRect()->x, 504);
     a.player->Hit();
     test::ClearScreen();
     a.player->Draw();
@@ -182,123 +149,109 @@ struct MoveCase {
     const char* name;
     Player::Direction direction;
     int x, y;
-    std::initializer_list<SDLKey> held;
-    int frames;
+    PlayerInput input;
+    int steps;
     int wantX, wantY;
 };
 
 TEST_F(PlayerTest, MovesFourPixelsPerHeldKeyWithinItsHalfAndAboveTheScoreBar) {
+    const PlayerInput left = Keys(true, false, false, false);
+    const PlayerInput right = Keys(false, true, false, false);
     const MoveCase cases[] = {
-        {"both horizontal keys: clamp, then move",
-         Player::RIGHT,
-         2,
-         100,
-         {SDLK_a, SDLK_d},
-         1,
-         4,
+        {"both horizontal keys: clamp, then move", Player::RIGHT, 2, 100,
+         Keys(true, true, false, false), 1, 4, 100},
+        {"right-hand player stops at the middle", Player::LEFT, 400, 100, left, 3, 400, 100},
+        {"left-hand player stops at middle minus width", Player::RIGHT, 342, 100, right, 3, 350,
          100},
-        {"right-hand player stops at the middle", Player::LEFT, 400, 100, {SDLK_LEFT}, 3, 400, 100},
-        {"left-hand player stops at middle minus width",
-         Player::RIGHT,
-         342,
-         100,
-         {SDLK_d},
-         3,
-         350,
-         100},
-        {"half rule holds without keys", Player::RIGHT, 380, 100, {}, 1, 350, 100},
-        {"half rule holds without keys, right side", Player::LEFT, 10, 100, {}, 1, 400, 100},
-        {"screen edge on the right", Player::LEFT, 748, 100, {SDLK_RIGHT}, 2, 750, 100},
-        {"screen edge at the top", Player::LEFT, 500, 6, {SDLK_UP}, 2, 500, 0},
-        {"stops above the score bar", Player::RIGHT, 100, 500, {SDLK_s}, 5, 100, 510},
-        {"bottom rule holds without keys", Player::LEFT, 500, 560, {}, 1, 500, 510},
-        {"diagonal", Player::LEFT, 500, 300, {SDLK_LEFT, SDLK_DOWN}, 2, 492, 308},
-        {"other player's keys do nothing", Player::LEFT, 500, 300, {SDLK_a, SDLK_s}, 2, 500, 300},
+        {"half rule holds without keys", Player::RIGHT, 380, 100, NO_KEYS, 1, 350, 100},
+        {"half rule holds without keys, right side", Player::LEFT, 10, 100, NO_KEYS, 1, 400, 100},
+        {"screen edge on the right", Player::LEFT, 748, 100, right, 2, 750, 100},
+        {"screen edge at the top", Player::LEFT, 500, 6, Keys(false, false, true, false), 2, 500,
+         0},
+        {"stops above the score bar", Player::RIGHT, 100, 500, Keys(false, false, false, true), 5,
+         100, 510},
+        {"bottom rule holds without keys", Player::LEFT, 500, 560, NO_KEYS, 1, 500, 510},
+        {"diagonal", Player::LEFT, 500, 300, Keys(true, false, false, true), 2, 492, 308},
+        {"both vertical keys cancel out", Player::LEFT, 500, 300, Keys(false, false, true, true), 2,
+         500, 300},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         Player* p = Make(a, c.direction, c.x, c.y).player.get();
-        test::ReleaseAllKeys();
-        for (SDLKey key : c.held) {
-            test::SetKey(key, true);
-        }
-        for (int i = 0; i < c.frames; ++i) {
-            p->Input();
+        for (int i = 0; i < c.steps; ++i) {
+            p->Input(c.input);
         }
         EXPECT_EQ(p->GetRect()->x, c.wantX);
         EXPECT_EQ(p->GetRect()->y, c.wantY);
     }
 }
 
-TEST_F(PlayerTest, FiresOnlyMoreThanHalfASecondAfterTheLastShotOrTheStartOfARound) {
+TEST_F(PlayerTest, FiresOnlyThirteenStepsAfterTheLastShotOrTheStartOfARound) {
+    // 12 steps are 480 ms of step time, 13 are 520: a shot needs more than 500.
     Player* p = Make(a, Player::LEFT, 400, 100).player.get();
-    const Uint32 start = clock.Now();
-    clock.Set(start + 500);
+    test::AdvanceSteps(SHOT_STEPS - 1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 0);
     EXPECT_EQ(BulletsOf(a).count, 0);
-    clock.Set(start + 501);
+    test::AdvanceSteps(1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 1);
     EXPECT_EQ(BulletsOf(a).count, 15 * 15);
 
-    clock.Advance(500);
+    test::AdvanceSteps(SHOT_STEPS - 1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 1);
-    clock.Advance(1);
+    test::AdvanceSteps(1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 2);
 
-    clock.Advance(2000);
+    test::AdvanceSteps(50);
     p->Reset();
-    const Uint32 reset = clock.Now();
-    clock.Set(reset + 500);
+    test::AdvanceSteps(SHOT_STEPS - 1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 2);
-    clock.Set(reset + 501);
+    test::AdvanceSteps(1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 3);
 
-    // The timer counts in unsigned ticks, across the counter's wrap.
-    clock.Set(0xFFFFFF00u);
+    // The step time wraps past zero (2^32 is no multiple of 40) between the
+    // reset and the shot; the interval still counts 13 steps.
+    fw->GetStepClock().SetStep(0xFFFFFFFFu / 40 - 5);
     p->Reset();
-    clock.Set(0xFFFFFF00u + 501);
+    test::AdvanceSteps(SHOT_STEPS - 1);
+    p->Shoot();
+    EXPECT_EQ(a.Shots(), 3);
+    test::AdvanceSteps(1);
     p->Shoot();
     EXPECT_EQ(a.Shots(), 4);
 }
 
 TEST_F(PlayerTest, HeldFireKeyShootsOnceAndAnEarlyPressIsNotRemembered) {
+    // The fire key as a sequence of steps: down, then up, by step number;
+    // the player is told of a new press the way the game tells it.
     Player* p = Make(a, Player::RIGHT, 100, 100).player.get();
-    const Uint32 start = clock.Now();
-    int shotsAt[40] = {};
-    RunFrames(40, [&](int frame) {
-        switch (frame) {
-            case 1:  // pressed exactly 500 ms after construction, then held
-                clock.Set(start + 500);
-                test::SetKey(SDLK_LCTRL, true);
-                break;
-            case 20:
-            case 25:
-            case 35:
-                test::SetKey(SDLK_LCTRL, false);
-                break;
-            case 21:  // a new press, long enough after construction
-            case 27:  // too soon after that shot, then held past the half second
-            case 36:  // pressed anew
-                test::SetKey(SDLK_LCTRL, true);
-                break;
-            default:
-                break;
-        }
-        p->Input();
-        shotsAt[frame] = a.Shots();
-    });
-    EXPECT_EQ(shotsAt[1], 0);   // too early, and not kept for later
-    EXPECT_EQ(shotsAt[19], 0);  // held all along
-    EXPECT_EQ(shotsAt[21], 1);
-    EXPECT_EQ(shotsAt[34], 1);
-    EXPECT_EQ(shotsAt[36], 2);
-    EXPECT_EQ(shotsAt[39], 2);
+    const auto fireDown = [](int step) {
+        return (step >= 5 && step <= 20) ||   // too early, then held past the half second
+               (step >= 22 && step <= 25) ||  // a new press, long enough after the start
+               (step >= 27 && step <= 35) ||  // too soon after that shot, then held on
+               step >= 37;                    // pressed anew
+    };
+    std::vector<int> shotsAt;
+    StepInput previous;
+    for (int step = 0; step < 45; ++step) {
+        StepInput input;
+        input.SetDown(0, StepInput::FIRE, fireDown(step));
+        p->Input(input.ForPlayer(0, previous));
+        previous = input;
+        shotsAt.push_back(a.Shots());
+        test::AdvanceSteps(1);
+    }
+    EXPECT_EQ(shotsAt[5], 0);   // too early, and not kept for later
+    EXPECT_EQ(shotsAt[21], 0);  // held all along
+    EXPECT_EQ(shotsAt[22], 1);
+    EXPECT_EQ(shotsAt[36], 1);
+    EXPECT_EQ(shotsAt[37], 2);
+    EXPECT_EQ(shotsAt[44], 2);
 }
 
 TEST_F(PlayerTest, BulletsStartBesideThePlayerAtItsMiddleLine) {

@@ -23,9 +23,11 @@ stub=$prefix/$3/quellor
 data=$prefix/$4
 cat >"$stub" <<'STUB'
 #!/bin/sh
-# Records its working directory and arguments, checks that the resource lists
-# are reachable from there, and exits with the status it is told.
+# Records its working directory, arguments and the folder it was started
+# from, checks that the resource lists are reachable from its working
+# directory, and exits with the status it is told.
 { pwd -P; printf '%s\n' "$@"; } >"$STUB_RECORD"
+printf '%s\n' "${QUELLOR_START_DIR-unset}" >"$STUB_RECORD.start"
 [ -r splashFilenames.txt ] && [ -r gameFilenames.txt ] || exit 3
 exit "${STUB_STATUS:-0}"
 STUB
@@ -100,6 +102,9 @@ run HOME="$home" STUB_STATUS=1 "$launcher" "two words" "*"
 [ "$status" -eq 1 ] || fail "the game's exit status 1 came back as $status"
 [ "$(sed -n '2,$p' "$record" 2>/dev/null)" = "two words
 *" ] || fail "arguments changed on the way: $(cat "$record" 2>/dev/null)"
+# Relative file names in them mean the folder the launcher was started from.
+[ "$(cat "$record.start" 2>/dev/null)" = "$elsewhere" ] ||
+    fail "the game was told it was started from '$(cat "$record.start" 2>/dev/null)'"
 
 # Started through a link on the PATH, as a desktop would.
 mkdir -p "$scratch/bin dir"

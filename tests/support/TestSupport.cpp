@@ -62,6 +62,11 @@ Uint32 FakeClock::Now() const {
     return fakeNow;
 }
 
+void AdvanceSteps(Uint32 steps) {
+    StepClock& clock = framework->GetStepClock();
+    clock.SetStep(clock.GetStep() + steps);
+}
+
 void SetKey(SDLKey key, bool down) {
     int numKeys = 0;
     Uint8* keys = SDL_GetKeyState(&numKeys);

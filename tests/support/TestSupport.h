@@ -1,7 +1,7 @@
 // The unit tests' harness: a framework on SDL's dummy drivers made for one
-// test, its log captured as lines, a clock the test moves by hand, keys
-// pressed by writing SDL's key state array, and the checks of a death test
-// that ends the program through a fatal error.
+// test, its log captured as lines, a real-time clock and the step clock
+// moved by hand, keys pressed by writing SDL's key state array, and the
+// checks of a death test that ends the program through a fatal error.
 //
 // Next to it, each for what its name says: ScreenPixels.h (surfaces, pixels
 // read back), AudioOutput.h (mixer chunks, what the device played),
@@ -62,7 +62,8 @@ private:
     Framework* instance;
 };
 
-// A tick source the test sets by hand; installed while it lives.
+// A tick source the test sets by hand; installed while it lives. It stands
+// in for the real clock (Framework::GetTicks), which times the frame loop.
 class FakeClock {
 public:
     explicit FakeClock(Uint32 start = 1000);
@@ -74,6 +75,10 @@ public:
     void Advance(Uint32 ms);
     Uint32 Now() const;
 };
+
+// Moves the framework's step clock on by that many steps, as that many
+// frames of Framework::Run would.
+void AdvanceSteps(Uint32 steps);
 
 // Presses or releases a key in SDL's live key state array, as the event pump
 // would; the framework reads that same array.

@@ -1,0 +1,138 @@
+#include "Options.h"
+
+#include <cstring>
+
+namespace {
+
+// What an option sets: a switch (flag) or a value (value); the other is null.
+struct OptionEntry {
+    const char* name;
+    const char* argument;
+    bool Options::*flag;
+    std::string Options::*value;
+    const char* help;
+};
+
+// An argument named FILE is a file name, resolved against the folder the
+// game was started from.
+const char* const FILE_ARGUMENT = "FILE";
+
+const OptionEntry OPTION_TABLE[] = {
+    {"--help", nullptr, &Options::help, nullptr, "print this help and exit"},
+    {"--version", nullptr, &Options::version, nullptr, "print the game's version and exit"},
+    {"--record", FILE_ARGUMENT, nullptr, &Options::recordFile,
+     "play as usual and write every step of the match to FILE"},
+    {"--replay", FILE_ARGUMENT, nullptr, &Options::replayFile,
+     "play back the match in FILE, from the game screen on;\n"
+     "after its last step the picture stays until Escape"},
+};
+const int OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
+// Where the help lines start; a help text's line breaks continue there.
+const size_t HELP_COLUMN = 18;
+
+const OptionEntry* FindOption(const std::string& name) {
+    for (const OptionEntry& entry : OPTION_TABLE) {
+        if (name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Options::Parse(int argc, const char* const* argv, std::string* error) {
+    bool seen[OPTION_COUNT] = {};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string::size_type equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionEntry* entry = FindOption(name);
+        if (entry == nullptr) {
+            *error = "unknown option \"" + argument + "\"";
+            return false;
+        }
+        bool& alreadySeen = seen[entry - OPTION_TABLE];
+        if (alreadySeen) {
+            *error = "option " + name + " given twice";
+            return false;
+        }
+        alreadySeen = true;
+        if (entry->argument == nullptr) {
+            if (equals != std::string::npos) {
+                *error = "option " + name + " takes no value";
+                return false;
+            }
+            this->*entry->flag = true;
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        // An option where the value should be is a forgotten value.
+        if (value.empty() || value.compare(0, 2, "--") == 0) {
+            *error = "option " + name + " needs a " + entry->argument;
+            return false;
+        }
+        this->*entry->value = value;
+    }
+    return true;
+}
+
+void Options::ResolveFilesFrom(const std::string& startDir) {
+    if (startDir.empty() || startDir[0] != '/') {
+        return;
+    }
+    for (const OptionEntry& entry : OPTION_TABLE) {
+        if (entry.argument == nullptr || std::strcmp(entry.argument, FILE_ARGUMENT) != 0) {
+            continue;
+        }
+        std::string& file = this->*entry.value;
+        if (!file.empty() && file[0] != '/') {
+            file = startDir + (startDir.back() == '/' ? "" : "/") + file;
+        }
+    }
+}
+
+std::string Options::Help() {
+    std::string help =
+        "Usage: quellor [OPTION]...\n"
+        "A duel for two players at one keyboard. Without options the game starts\n"
+        "with its title screen; Escape on the game screen ends it.\n"
+        "\n";
+    for (const OptionEntry& entry : OPTION_TABLE) {
+        std::string left = std::string("  ") + entry.name;
+        if (entry.argument != nullptr) {
+            left += std::string(" ") + entry.argument;
+        }
+        left.resize(left.size() < HELP_COLUMN ? HELP_COLUMN : left.size() + 1, ' ');
+        help += left;
+        for (const char* c = entry.help; *c != '\0'; ++c) {
+            help += *c;
+            if (*c == '\n') {
+                help += std::string(HELP_COLUMN, ' ');
+            }
+        }
+        help += "\n";
+    }
+    help +=
+        "\n"
+        "A replay plays at the game's own pace, 25 steps a second, and F1 still saves\n"
+        "screenshots. The keys are listed in quellor(6).\n";
+    return help;
+}
+
+std::string Options::Usage() {
+    std::string usage = "Usage: quellor";
+    for (const OptionEntry& entry : OPTION_TABLE) {
+        usage += std::string(" [") + entry.name;
+        if (entry.argument != nullptr) {
+            usage += std::string(" ") + entry.argument;
+        }
+        usage += "]";
+    }
+    return usage + "\nTry \"quellor --help\" for more.\n";
+}

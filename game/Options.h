@@ -1,0 +1,28 @@
+// The game's command line. Each option is one line of the table in
+// Options.cpp (its name, its argument's name, the field it sets and its help
+// line) plus its field here; the help and usage texts are made from that
+// table. Without options the game plays as it always has.
+#pragma once
+
+#include <string>
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::string recordFile;
+    std::string replayFile;
+
+    // Reads argv[1] to argv[argc - 1]: "--name", "--name VALUE" or
+    // "--name=VALUE". On an unknown option, a missing value or an option
+    // given twice returns false and sets error to a one-line message.
+    bool Parse(int argc, const char* const* argv, std::string* error);
+    // Makes the relative file names relative to startDir instead of the
+    // working directory; an empty or relative startDir changes nothing.
+    void ResolveFilesFrom(const std::string& startDir);
+
+    // The full help, for --help.
+    static std::string Help();
+    // The short usage: every option on one line, and where the help is; for
+    // the message after a wrong one.
+    static std::string Usage();
+};

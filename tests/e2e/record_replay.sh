@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End-to-end test of recording and replaying a match in a real window under
+# Xvfb. The command line first: --help and --version print and exit 0, an
+# unknown option prints the usage and exits 2. Then a match is recorded
+# (--record) from the keyboard: both players walk about, then duel until
+# player 2 wins; F1 is pressed while bullets fly and once the round is won,
+# and each time the log tells how many steps the picture shows. Each of those
+# pictures must come back pixel for pixel from a replay (--replay) of the
+# recording cut after that many steps, taken once the replay has ended. A
+# damaged recording ends in the error box with its message and status 1.
+#
+# Usage: record_replay.sh PROGRAM DATA-DIR SHOT-CHECK
+set -euo pipefail
+
+program=$(realpath "$1")
+data=$(realpath "$2")
+shot_check=$(realpath "$3")
+source "$(dirname "$0")/harness.sh"
+harness_begin record-replay
+
+# --- The command line ------------------------------------------------------
+status=0
+"$program" --help >"$work/help" 2>"$work/help.err" || status=$?
+[ "$status" -eq 0 ] || fail "--help: exit status $status"
+grep -q -- "--replay FILE" "$work/help" || fail "--help does not list --replay FILE"
+[ ! -s "$work/help.err" ] || fail "--help wrote to standard error"
+status=0
+version=$("$program" --version) || status=$?
+[ "$status" -eq 0 ] && [ "$version" = "Quellor 1.2" ] ||
+    fail "--version: \"$version\", exit status $status"
+status=0
+"$program" --record >/dev/null 2>"$work/usage" || status=$?
+[ "$status" -eq 2 ] || fail "--record without a file: exit status $status, expected 2"
+grep -qx "quellor: option --record needs a FILE" "$work/usage" || fail "no message for --record"
+grep -q "^Usage: quellor \[--help\]" "$work/usage" || fail "no usage after a wrong option"
+
+# --- Recording ---------------------------------------------------------------
+# screenshot_steps K: the number of steps the K-th screenshot of this run
+# shows, from its "Screenshot after N steps!" line.
+screenshot_steps() {
+    local pattern='^Screenshot after [0-9]+ steps!$' deadline=$((SECONDS + WAIT_STEP))
+    while [ "$(grep -cE "$pattern" "$work/out" || true)" -lt "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "no \"Screenshot after N steps!\" line for F1 number $1"
+        sleep 0.1
+    done
+    grep -E "$pattern" "$work/out" | sed -n "${1}p" | tr -dc '0-9'
+}
+
+# hold SECONDS KEY...: holds the keys down together for that long.
+hold() {
+    local seconds=$1
+    shift
+    timeout "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
+    sleep "$seconds"
+    timeout "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+}
+
+start_xvfb
+copy_data "$data"
+match="$work/match.qrp"
+start_game "$program" --record "$match"
+find_window '^Quellor - Build: '
+wait_for_log "Resource manager initialized!" 1
+press Return
+wait_for_log "Resource manager initialized!" 2
+
+# Both walk about, then up to the top edge, into the same row.
+hold 0.5 Right a
+hold 0.3 Down s
+hold 0.4 Left d
+hold 1 Up w
+# Player 2 fires three times at player 1; F1 while the bullets fly.
+press Control_L
+press Control_L
+running=""
+screenshot running
+running_steps=$(screenshot_steps 1)
+press Control_L
+won=""
+screenshot_once_won won || fail "no winner line after the three shots"
+won_steps=$(screenshot_steps "$(log_count "Screenshot made!")")
+press Return
+hold 0.4 Down a
+press Escape
+expect_exit 0
+total=$(tail -n +2 "$match" | awk '{ n += $1 } END { print n }')
+[ "$(log_count "Recorded $total steps to $match!")" -eq 1 ] ||
+    fail "the log and the file disagree on the steps recorded ($total in the file)"
+[ "$running_steps" -lt "$won_steps" ] && [ "$won_steps" -lt "$total" ] ||
+    fail "screenshots after $running_steps and $won_steps steps of $total"
+mv "$running" "$work/recorded-running.bmp"
+mv "$won" "$work/recorded-won.bmp"
+rm -f "$work"/data/screenshot*.bmp
+
+# --- Replaying ---------------------------------------------------------------
+# cut_after STEPS FILE: the recording's first STEPS steps as a replay file.
+cut_after() {
+    awk -v n="$1" 'NR == 1 { print; next }
+        n > 0 { c = $1 + 0; if (c > n) c = n; printf "%05d %s\n", c, $2; n -= c }' \
+        "$match" >"$2"
+}
+
+# replay FILE STEPS: plays the file to its end (STEPS steps) and leaves the
+# program running, its last step on the screen.
+replay() {
+    start_game "$program" --replay "$1"
+    find_window '^Quellor - Build: '
+    wait_for_log "Replaying $1: $2 steps!" 1
+    WAIT_STEP=$((WAIT_STEP * 4)) wait_for_log "Replay finished after $2 steps!" 1
+}
+
+for picture in running won; do
+    steps_var=${picture}_steps
+    steps=${!steps_var}
+    cut="$work/$picture.qrp"
+    cut_after "$steps" "$cut"
+    replay "$cut" "$steps"
+    shot=""
+    screenshot shot
+    [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
+    differing=$("$shot_check" diff "$work/recorded-$picture.bmp" "$shot" 0 0 800 600)
+    [ "$differing" -eq 0 ] ||
+        fail "the $picture round's screenshot after $steps steps differs in $differing pixels"
+    rm -f "$shot"
+    press Escape
+    expect_exit 0
+    if grep -q "^Warning: " "$work/out"; then
+        fail "a warning while replaying"
+    fi
+done
+
+# --- A damaged replay --------------------------------------------------------
+lines=$(wc -l <"$match")
+head -c -3 "$match" >"$work/damaged.qrp"
+start_game "$program" --replay "$work/damaged.qrp"
+find_window '^Error$'
+timeout "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
+expect_exit 1
+message="Replay $work/damaged.qrp, line $lines: the file ends in the middle of this line!"
+printf '%s\n' "Error:" "$message" >"$work/expected"
+cmp -s "$work/out" "$work/expected" || fail "the log is not: Error: / $message"
+echo "PASS (record-replay)"

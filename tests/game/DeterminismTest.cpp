@@ -1,0 +1,284 @@
+// A match is its start and its step inputs. Played from the keyboard while
+// being recorded, then played back from the recording, a long random match
+// goes through the same states step by step and ends on the same screen, bit
+// for bit, however long each frame really took. A replay plays its steps and
+// then holds its last one until Escape.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+#include "GameProbe.h"
+#include "MediaFiles.h"
+#include "Replay.h"
+#include "ReplayRecorder.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Each player's keys as the game reads them: left, right, up, down, fire.
+const SDLKey PLAYER_KEYS[2][5] = {{SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL},
+                                  {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL}};
+
+// A seeded generator of our own (xorshift), so that a seed is the same match
+// with any standard library.
+class Random {
+public:
+    explicit Random(Uint32 seed) : state(seed != 0 ? seed : 1) {}
+    // 0 to n - 1.
+    int Below(int n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int>(state % static_cast<Uint32>(n));
+    }
+
+private:
+    Uint32 state;
+};
+
+// Both players walk one way or another (often up or down, so that shots
+// land) for stretches of 5 to 40 steps and tap their fire key every 3 to 22
+// steps; Enter is pressed every 3 s, so that each round over starts the next.
+std::vector<StepInput> RandomMatch(Uint32 seed, int steps) {
+    Random random(seed);
+    std::vector<StepInput> match(steps);
+    for (int player = 0; player < 2; ++player) {
+        int walk = 0;
+        int walkLeft = 0;
+        int fireIn = 0;
+        for (int step = 0; step < steps; ++step) {
+            if (walkLeft-- == 0) {
+                walk = random.Below(16);
+                walkLeft = 5 + random.Below(36);
+            }
+            for (int key = StepInput::LEFT; key <= StepInput::DOWN; ++key) {
+                match[step].SetDown(player, static_cast<StepInput::Key>(key),
+                                    (walk & (1 << key)) != 0);
+            }
+            if (fireIn-- == 0) {
+                fireIn = 3 + random.Below(20);
+                match[step].SetDown(player, StepInput::FIRE, true);
+            }
+        }
+    }
+    for (int step = 0; step < steps; ++step) {
+        match[step].SetEnterDown(step % 75 < 2);
+    }
+    return match;
+}
+
+void ShowOnKeyboard(const StepInput& input) {
+    for (int player = 0; player < 2; ++player) {
+        for (int key = 0; key < 5; ++key) {
+            test::SetKey(PLAYER_KEYS[player][key],
+                         input.IsDown(player, static_cast<StepInput::Key>(key)));
+        }
+    }
+    test::SetKey(SDLK_RETURN, input.IsEnterDown());
+}
+
+// What a run of the game left behind.
+struct Played {
+    std::vector<Uint64> hashes;  // after each frame's Update
+    std::vector<Uint32> finalScreen;
+    int roundsWon = 0;
+    int scores[2] = {0, 0};
+    SDL_Rect lastRects[2] = {};  // the players after the last Update
+};
+
+// The game run by Framework::Run. Before each frame's Input the keyboard
+// shows that frame's keys, where the event pump would put them; after each
+// Update the state's hash is noted; each Draw takes drawMs plus a random
+// part of spreadMs on the real clock. The last frame's screen is kept.
+class DrivenGame : public Game {
+public:
+    DrivenGame(test::FakeClock& clock, Uint32 seed, Uint32 drawMs, Uint32 spreadMs,
+               std::vector<StepInput> keyboard, Played& played)
+        : clock(clock),
+          random(seed),
+          drawMs(drawMs),
+          spreadMs(spreadMs),
+          keyboard(std::move(keyboard)),
+          played(played) {}
+
+    void Input() override {
+        ShowOnKeyboard(keyboard[frame]);
+        if (beforeInput) {
+            beforeInput(frame);
+        }
+        Game::Input();
+    }
+
+    void Update() override {
+        const bool wasOver = GameProbe::IsRoundOver(*this);
+        Game::Update();
+        played.hashes.push_back(GetStateHash());
+        played.roundsWon += !wasOver && GameProbe::IsRoundOver(*this) ? 1 : 0;
+        for (int i = 0; i < 2; ++i) {
+            played.lastRects[i] = *GameProbe::GetPlayer(*this, i)->GetRect();
+        }
+        if (++frame == static_cast<int>(keyboard.size())) {
+            SetDone(true);
+        }
+    }
+
+    void Draw() override {
+        Game::Draw();
+        if (GetDone() && played.finalScreen.empty()) {
+            played.finalScreen = test::PixelsOf(framework->GetScreen());
+            for (int i = 0; i < 2; ++i) {
+                played.scores[i] = GameProbe::GetPlayer(*this, i)->GetScore();
+            }
+        }
+        clock.Advance(drawMs + static_cast<Uint32>(random.Below(static_cast<int>(spreadMs) + 1)));
+    }
+
+    // Presses local keys (Escape, the function keys) with the frame's number.
+    std::function<void(int)> beforeInput;
+
+private:
+    test::FakeClock& clock;
+    Random random;
+    Uint32 drawMs;
+    Uint32 spreadMs;
+    std::vector<StepInput> keyboard;
+    int frame = 0;
+    Played& played;
+};
+
+// The log holds each text of present and none of absent.
+void ExpectLog(const std::string& log, const std::vector<std::string>& present,
+               const std::vector<std::string>& absent) {
+    for (const std::string& text : present) {
+        EXPECT_NE(log.find(text), std::string::npos) << "missing: " << text << "\nin:\n" << log;
+    }
+    for (const std::string& text : absent) {
+        EXPECT_EQ(log.find(text), std::string::npos) << "present: " << text << "\nin:\n" << log;
+    }
+}
+
+FrameworkSettings GameScreen() {
+    FrameworkSettings settings = test::SmallSettings();
+    settings.scrW = 800;
+    settings.scrH = 600;
+    return settings;
+}
+
+// Each test plays in a scratch copy of the game's data folder.
+class DeterminismTest : public ::testing::Test {
+protected:
+    DeterminismTest() {
+        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
+                              std::filesystem::copy_options::recursive);
+        test::ReleaseAllKeys();
+    }
+    ~DeterminismTest() override { test::ReleaseAllKeys(); }
+
+    test::ScratchDir dir;
+    test::FakeClock clock;
+};
+
+TEST_F(DeterminismTest, ARandomMatchPlaysTheSameFromItsRecording) {
+    const int steps = 3 * 60 * 25;
+    const std::vector<StepInput> match = RandomMatch(1, steps);
+    const std::string file = dir.File("match.qrp");
+    std::string error;
+
+    // Live from the keyboard and recorded; frames of 40 to 100 ms, one draw
+    // each.
+    Played live;
+    {
+        test::ScopedFramework fw(GameScreen());
+        ReplayRecorder recorder;
+        ASSERT_TRUE(recorder.Open(file, fw->GetVersion(), &error)) << error;
+        DrivenGame* game = new DrivenGame(clock, 1, 40, 60, match, live);
+        game->SetRecorder(&recorder);
+        fw->AddState(game);
+        fw->Run();
+        ExpectLog(fw.log().Text(),
+                  {"Recorded " + std::to_string(steps) + " steps to " + file + "!"}, {"Warning: "});
+    }
+
+    // From the file, while other keys are pressed (a replay ignores them);
+    // frames of 40 to 45 ms, of one or two draws.
+    Played replayed;
+    {
+        test::ScopedFramework fw(GameScreen());
+        Replay replay;
+        ASSERT_TRUE(replay.Load(file, &error)) << error;
+        ASSERT_EQ(replay.GetStepCount(), static_cast<Uint64>(steps));
+        DrivenGame* game = new DrivenGame(clock, 2, 20, 25, RandomMatch(2, steps), replayed);
+        game->SetReplay(&replay);
+        fw->AddState(game);
+        fw->Run();
+    }
+
+    ASSERT_EQ(live.hashes.size(), static_cast<size_t>(steps));
+    ASSERT_EQ(replayed.hashes.size(), static_cast<size_t>(steps));
+    int parted = 0;
+    while (parted < steps && live.hashes[parted] == replayed.hashes[parted]) {
+        ++parted;
+    }
+    EXPECT_EQ(parted, steps) << "the replay parted from the match at step " << parted;
+    ASSERT_EQ(live.finalScreen.size(), replayed.finalScreen.size());
+    EXPECT_TRUE(live.finalScreen == replayed.finalScreen) << "the final screens differ";
+
+    // It was a match: several rounds, both players scoring.
+    EXPECT_GE(live.roundsWon, 5);
+    EXPECT_EQ(replayed.roundsWon, live.roundsWon);
+    EXPECT_GT(live.scores[0], 0);
+    EXPECT_GT(live.scores[1], 0);
+}
+
+TEST_F(DeterminismTest, AReplayHoldsItsLastStepUntilEscapeAndIgnoresThePlayersKeys) {
+    // Player 1 walks down for 16 steps and fires in the 16th, then stands
+    // still while his bullet flies; 30 steps in all, recorded by another
+    // version of the game.
+    const std::string file = dir.File("short.qrp");
+    test::WriteFile(file, "quellor-replay 1 game 0.9\n00015 008\n00001 018\n00014 000\n");
+    const int last = 29;
+    const int screenshot = 35;
+    const int escape = 40;
+    // Player 2 holds left, up and fire on the keyboard all along.
+    const std::vector<StepInput> keyboard(escape + 10, StepInput::FromBits(0x2A0));
+
+    test::ScopedFramework fw(GameScreen());
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(file, &error)) << error;
+    Played played;
+    DrivenGame* game = new DrivenGame(clock, 3, 40, 0, keyboard, played);
+    game->SetReplay(&replay);
+    game->beforeInput = [&](int frame) {
+        test::SetKey(SDLK_F1, frame == screenshot);
+        test::SetKey(SDLK_ESCAPE, frame == escape);
+    };
+    fw->AddState(game);
+    fw->Run();
+
+    ASSERT_EQ(played.hashes.size(), static_cast<size_t>(escape + 1));
+    for (int f = 1; f <= last; ++f) {
+        EXPECT_NE(played.hashes[f], played.hashes[f - 1]) << "step " << f << " changed nothing";
+    }
+    for (int f = last + 1; f <= escape; ++f) {
+        EXPECT_EQ(played.hashes[f], played.hashes[last]) << "frame " << f << " after the replay";
+    }
+    EXPECT_EQ(played.lastRects[0].y, 10 + 16 * 4);
+    EXPECT_EQ(played.lastRects[1].x, 800 - 48 - 10);
+    EXPECT_EQ(played.lastRects[1].y, 10);
+    EXPECT_TRUE(test::Exists("screenshot1.bmp"));
+    ExpectLog(fw.log().Text(),
+              {"Replaying " + file + ": 30 steps!\n",
+               "Warning: " + file +
+                   " was recorded by version 0.9 of the game, this is version 1.0: "
+                   "the match may play out differently!\n",
+               "Replay finished after 30 steps!\nScreenshot made!\n"
+               "Screenshot after 30 steps!\n"},
+              {"Recorded"});
+}
+
+}  // namespace
