@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "State.h"
+#include "platform/Backend.h"
 #include "platform/MessageBox.h"
 
 Framework* framework = nullptr;
@@ -111,8 +112,8 @@ Framework::Framework(FrameworkSettings* settings)
 
     ShowDisplayModes();
 
-    screen = SDL_SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
-                              VideoModeFlags());
+    screen = Platform::SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
+                                    VideoModeFlags());
     if (screen == nullptr) {
         Error("Can't set video mode!");
     }
@@ -149,7 +150,7 @@ Framework::Framework(FrameworkSettings* settings)
         audioOpen = true;
     }
 
-    keys = SDL_GetKeyState(&numKeys);
+    keys = Platform::KeyState(&numKeys);
     std::snprintf(block, sizeof(block), "Number of keys: %d", numKeys);
     Output(block);
     oldKeys = new Uint8[numKeys]();
@@ -298,6 +299,7 @@ void Framework::Run() {
                 }
                 Flip();
                 drawnInRun = true;
+                Platform::YieldAfterFlip(GetTicks() - frameStart, frameBudget);
             } while (GetTicks() - frameStart < frameBudget);
             if (GetTicks() - secondStart > 999) {
                 fps = frames;
