@@ -99,6 +99,34 @@ EM_JS(void, OfferDownload, (const char* name, const Uint8* bytes, int length), {
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
 });
 
+// Once the program has waited for the browser, its main and std::exit run
+// inside browser callbacks, where this runtime would not end it (main's
+// return is dropped) or would put the end off while media timers are pending.
+// The program's end is the runtime's end: the page's onExit hears the status.
+EM_JS(void, EndRuntimeWithProgram, (), {
+    function end(status) {
+        if (ABORT || runtimeExited) {
+            return;
+        }
+        runtimeKeepaliveCounter = 0;
+        try {
+            _exit(status);
+        } catch (e) {
+            if (!(e instanceof ExitStatus)) {
+                throw e;
+            }
+        }
+    }
+    Asyncify.whenDone().then(end, function(e) {
+        if (!(e instanceof ExitStatus)) {
+            throw e;
+        }
+        end(e.status);
+    });
+});
+
+const bool endsWithProgram = (EndRuntimeWithProgram(), true);
+
 void PutLittleEndian(std::vector<Uint8>* out, Uint32 value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out->push_back(static_cast<Uint8>(value >> (8 * i)));

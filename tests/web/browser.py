@@ -87,7 +87,6 @@ class Browser:
             self.socket = websocket.create_connection(self._page_socket(port), timeout=30,
                                                       suppress_origin=True)
             self.call("Page.enable")
-            self.call("Runtime.enable")
             if downloads is not None:
                 self.call("Browser.setDownloadBehavior", behavior="allow",
                           downloadPath=os.path.abspath(downloads), eventsEnabled=True)
@@ -128,7 +127,8 @@ class Browser:
             return ""
 
     def call(self, method, **params):
-        """Sends one command and returns its result; events met on the way are kept."""
+        """Sends one command and returns its result; download events met on the way
+        are kept for wait_for_event."""
         self.next_id += 1
         ident = self.next_id
         self.socket.send(json.dumps({"id": ident, "method": method, "params": params}))
@@ -138,7 +138,7 @@ class Browser:
                 if "error" in message:
                     raise RuntimeError("%s failed: %s" % (method, message["error"]))
                 return message.get("result", {})
-            if "method" in message:
+            if message.get("method", "").startswith(("Browser.download", "Page.download")):
                 self.events.append(message)
 
     def evaluate(self, expression, await_promise=False):
