@@ -7,10 +7,12 @@ waiting for when it gives up.
 """
 
 import base64
+import ctypes
 import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -35,6 +37,13 @@ CHROMIUM_FLAGS = [
     "--window-size=1000,900",
     "--remote-debugging-port=0",
 ]
+
+
+def _die_with_parent():
+    """Ends the browser with the process that started it, even one killed
+    outright (a timeout's last resort)."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
 
 
 class Timeout(Exception):
@@ -76,9 +85,12 @@ class Browser:
 
     def __init__(self, downloads=None, start_timeout=60):
         self.profile = tempfile.mkdtemp(prefix="quellor-chromium-")
-        self.proc = subprocess.Popen(
-            ["chromium"] + CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile, "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.profile, "stderr"), "w"))
+        with open(os.path.join(self.profile, "stderr"), "w") as stderr:
+            self.proc = subprocess.Popen(
+                ["chromium"] + CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile,
+                                                 "about:blank"],
+                stdout=subprocess.DEVNULL, stderr=stderr, start_new_session=True,
+                preexec_fn=_die_with_parent)
         self.socket = None
         self.next_id = 0
         self.events = []
@@ -201,12 +213,13 @@ class Browser:
                 self.socket.close()
             except Exception:
                 pass
+        # The browser's helpers are in its process group, which it leads.
         if self.proc.poll() is None:
-            self.proc.terminate()
+            os.killpg(self.proc.pid, signal.SIGTERM)
             try:
                 self.proc.wait(10)
             except subprocess.TimeoutExpired:
-                self.proc.kill()
+                os.killpg(self.proc.pid, signal.SIGKILL)
                 self.proc.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 

@@ -20,6 +20,7 @@ Every wait is bounded and a failure says which step hung.
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -298,6 +299,10 @@ def damaged_session(site, checks):
 
 
 def main():
+    # A timeout's TERM unwinds like an error, so the browser and the server
+    # are stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
+    sys.stdout.reconfigure(line_buffering=True)
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
