@@ -135,6 +135,9 @@ window.quellorLog = [];
 
   window.Module = {
     canvas: canvas,
+    // Sounds are decoded by Web Audio when the game loads them, rather than
+    // all of them before the program starts: the title shows sooner.
+    noAudioDecoding: true,
     print: log,
     printErr: log,
     // Download progress while the page loads; empty once the game runs.

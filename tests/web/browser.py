@@ -229,8 +229,12 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13, 0),
     "Escape": ("Escape", "Escape", 27, 0),
     "F1": ("F1", "F1", 112, 0),
+    "F3": ("F3", "F3", 114, 0),
+    "F4": ("F4", "F4", 115, 0),
+    "F5": ("F5", "F5", 116, 0),
     "ControlLeft": ("ControlLeft", "Control", 17, 1),
     "ControlRight": ("ControlRight", "Control", 17, 2),
     "ArrowDown": ("ArrowDown", "ArrowDown", 40, 0),
+    "ArrowUp": ("ArrowUp", "ArrowUp", 38, 0),
     "KeyS": ("KeyS", "s", 83, 0),
 }
