@@ -100,9 +100,11 @@ def page_weight(site):
 def steps_per_second(moves):
     """Steps over time, from the runs of moves in one direction: within a run
     each move is one step, so a run of n moves spans n - 1 steps between the
-    first move and the last (the pause at a turn is left out)."""
+    first move and the last (the pause at a turn is left out). Also the
+    lengths of the single steps, in milliseconds."""
     steps = 0
     seconds = 0.0
+    lengths = []
     first = 1
     for i in range(1, len(moves) + 1):
         turned = i < len(moves) and i > first and (
@@ -110,8 +112,9 @@ def steps_per_second(moves):
         if i == len(moves) or turned:
             steps += i - 1 - first
             seconds += (moves[i - 1]["t"] - moves[first]["t"]) / 1000
+            lengths += [moves[j]["t"] - moves[j - 1]["t"] for j in range(first + 1, i)]
             first = i
-    return (steps / seconds if seconds else 0.0), steps, seconds
+    return (steps / seconds if seconds else 0.0), steps, seconds, sorted(lengths)
 
 
 def one_run(server, legs):
@@ -135,8 +138,10 @@ def one_run(server, legs):
         watched = browser.evaluate("({moves: quellorWatch.moves, redraws: quellorWatch.redraws, "
                                    "seconds: (performance.now() - quellorWatch.start) / 1000})")
         browser.press("Escape")
-        rate, steps, seconds = steps_per_second(watched["moves"])
+        rate, steps, seconds, lengths = steps_per_second(watched["moves"])
         return {"first": first, "steps": rate, "counted": steps, "over": seconds,
+                "median": lengths[len(lengths) // 2] if lengths else 0,
+                "p95": lengths[len(lengths) * 95 // 100] if lengths else 0,
                 "redraws": watched["redraws"] / watched["seconds"]}
     finally:
         browser.close()
@@ -161,12 +166,14 @@ def main():
     finally:
         server.close()
     print()
-    print("| run | first title frame (ms) | steps/s (steps, seconds) | redraws/s |")
-    print("|---|---:|---:|---:|")
+    print("| run | first title frame (ms) | steps/s (steps, seconds) | step length, median "
+          "and 95th percentile (ms) | redraws/s |")
+    print("|---|---:|---:|---:|---:|")
     for i, r in enumerate(runs, 1):
-        print("| %d | %.0f | %.2f (%d, %.1f) | %.1f |" %
-              (i, r["first"], r["steps"], r["counted"], r["over"], r["redraws"]))
-    print("| median | %.0f | %.2f | %.1f |" % (
+        print("| %d | %.0f | %.2f (%d, %.1f) | %.1f, %.1f | %.1f |" %
+              (i, r["first"], r["steps"], r["counted"], r["over"], r["median"], r["p95"],
+               r["redraws"]))
+    print("| median | %.0f | %.2f | | %.1f |" % (
         statistics.median(r["first"] for r in runs), statistics.median(r["steps"] for r in runs),
         statistics.median(r["redraws"] for r in runs)))
     print("load average: %s" % open("/proc/loadavg").read().split()[:3])

@@ -35,12 +35,13 @@ EM_ASYNC_JS(void, WaitForDisplayOrDeadline, (int msLeft), {
             clearTimeout(timer);
             resume();
         }
-        frame = requestAnimationFrame(finish);
-        timer = setTimeout(function() {
+        function atDeadline() {
             while (Date.now() < deadline) {
             }
             finish();
-        }, Math.max(0, msLeft - 2));
+        }
+        frame = requestAnimationFrame(finish);
+        timer = setTimeout(atDeadline, Math.max(0, msLeft - 2));
     });
 });
 
@@ -75,15 +76,14 @@ EM_JS(void, RequestPageFullscreen, (int on), {
     if (Module['setFullscreen']) {
         Module['setFullscreen'](!!on);
     } else if (on && Module['canvas'].requestFullscreen) {
-        Module['canvas'].requestFullscreen().catch(function() {});
+        Module['canvas'].requestFullscreen().catch(function(){});
     } else if (!on && document.fullscreenElement) {
-        document.exitFullscreen().catch(function() {});
+        document.exitFullscreen().catch(function(){});
     }
 });
 
-EM_JS(int, SetPageGamma, (float red, float green, float blue), {
-    return Module['setGamma'] && Module['setGamma'](red, green, blue) ? 0 : -1;
-});
+EM_JS(int, SetPageGamma, (float red, float green, float blue),
+      { return Module['setGamma'] && Module['setGamma'](red, green, blue) ? 0 : -1; });
 
 EM_JS(void, OfferDownload, (const char* name, const Uint8* bytes, int length), {
     var copy = HEAPU8.slice(bytes, bytes + length);
@@ -93,16 +93,20 @@ EM_JS(void, OfferDownload, (const char* name, const Uint8* bytes, int length), {
         return;
     }
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([copy], {type: 'image/bmp'}));
+    function revoke() {
+        URL.revokeObjectURL(link.href);
+    }
+    link.href = URL.createObjectURL(new Blob([copy]));
     link.download = file;
     link.click();
-    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    setTimeout(revoke, 60000);
 });
 
 // Once the program has waited for the browser, its main and std::exit run
 // inside browser callbacks, where this runtime would not end it (main's
 // return is dropped) or would put the end off while media timers are pending.
-// The program's end is the runtime's end: the page's onExit hears the status.
+// The program's end is the runtime's end: the page's onExit hears the status
+// (and its onAbort of a crash).
 EM_JS(void, EndRuntimeWithProgram, (), {
     function end(status) {
         if (ABORT || runtimeExited) {
@@ -117,12 +121,14 @@ EM_JS(void, EndRuntimeWithProgram, (), {
             }
         }
     }
-    Asyncify.whenDone().then(end, function(e) {
-        if (!(e instanceof ExitStatus)) {
-            throw e;
+    function endedByExit(e) {
+        if (e instanceof ExitStatus) {
+            end(e.status);
+        } else {
+            abort(e);
         }
-        end(e.status);
-    });
+    }
+    Asyncify.whenDone().then(end, endedByExit);
 });
 
 const bool endsWithProgram = (EndRuntimeWithProgram(), true);

@@ -206,13 +206,15 @@ def play_session(site, checks, downloads):
         # Player 2 fires at player 1, who stands in the same row, once every
         # 600 ms (a shot needs 500 ms since the last one or the round's start)
         # until the third hit ends the round.
-        winner = "quellorCheck.count(255, 0, 0, %s) > 200" % list(WINNER_AREA)
+        winner = "quellorCheck.count(255, 0, 0, %s)" % list(WINNER_AREA)
         deadline = time.monotonic() + DUEL_LIMIT
-        while not browser.evaluate(winner):
-            if time.monotonic() > deadline:
-                raise Timeout("no winner line %d s into the duel" % DUEL_LIMIT)
+        red = browser.evaluate(winner)
+        while red <= 200 and time.monotonic() < deadline:
             browser.press("ControlLeft", hold=0.3, gap=0.3)
-        checks.check(True, "player 2's shots end the round with the winner line")
+            red = browser.evaluate(winner)
+        if not checks.check(red > 200, "player 2's shots end the round with the winner line",
+                            "%d red pixels where it stands after %d s" % (red, DUEL_LIMIT)):
+            return
 
         browser.press("F1")
         began = browser.wait_for_event("Browser.downloadWillBegin", "F1's download", STEP_LIMIT)
