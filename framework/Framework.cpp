@@ -142,8 +142,9 @@ Framework::Framework(FrameworkSettings* settings)
     audioDisabled = this->settings.audioDisabled;
     audioOpen = false;
     if (!audioDisabled) {
-        if (Mix_OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
-                          this->settings.audioChannels, this->settings.audioChunkSize) == -1) {
+        if (Platform::OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
+                                this->settings.audioChannels,
+                                this->settings.audioChunkSize) == -1) {
             Error("Can't init audio!");
         }
         Output("Audio initialized!");

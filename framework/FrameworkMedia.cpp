@@ -305,8 +305,8 @@ void Framework::SetAudioDisabled(bool off) {
     if (audioOpen) {
         return;
     }
-    if (Mix_OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
-                      settings.audioChunkSize) == -1) {
+    if (Platform::OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
+                            settings.audioChunkSize) == -1) {
         Error("Can't open audio!");
     }
     Output("Audio initialized!");

@@ -47,6 +47,11 @@ bool SaveScreenshot(SDL_Surface* surface, std::FILE* file, const char* name);
 // read as a font.
 TTF_Font* OpenFont(const char* file, int size);
 
+// Opens the audio device as Mix_OpenAudio does: 0, or -1 when it cannot be
+// opened. The browser allows no sound before the player's first key press and
+// is slow to set up its audio: it is opened then, and the call answers 0.
+int OpenAudio(int frequency, Uint16 format, int channels, int chunkSize);
+
 // Loads a WAV sound effect; null when it cannot be opened or decoded.
 Mix_Chunk* LoadSound(const char* file);
 

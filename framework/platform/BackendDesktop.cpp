@@ -32,6 +32,10 @@ TTF_Font* OpenFont(const char* file, int size) {
     return TTF_OpenFont(file, size);
 }
 
+int OpenAudio(int frequency, Uint16 format, int channels, int chunkSize) {
+    return Mix_OpenAudio(frequency, format, channels, chunkSize);
+}
+
 // The mixer closes the stream itself, also when decoding fails.
 Mix_Chunk* LoadSound(const char* file) {
     SDL_RWops* stream = SDL_RWFromFile(file, "rb");

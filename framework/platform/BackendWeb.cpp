@@ -72,6 +72,26 @@ EM_ASYNC_JS(int, RegisterFontFile, (const char* file), {
     return 1;
 });
 
+struct AudioSettings {
+    int frequency;
+    Uint16 format;
+    int channels;
+    int chunkSize;
+};
+AudioSettings audioSettings;
+
+// Sounds loaded before the first key press play through <audio> elements;
+// those loaded after it through Web Audio, which the browser sets up then.
+EM_JS(void, OpenAudioAtFirstKey, (), {
+    function open() {
+        document.removeEventListener('keydown', open, true);
+        if (!ABORT && !runtimeExited) {
+            _quellor_open_audio_now();
+        }
+    }
+    document.addEventListener('keydown', open, true);
+});
+
 EM_JS(void, RequestPageFullscreen, (int on), {
     if (Module['setFullscreen']) {
         Module['setFullscreen'](!!on);
@@ -184,6 +204,12 @@ std::vector<Uint8> EncodeBmp(SDL_Surface* surface) {
 
 }  // namespace
 
+// Called by the page at the player's first key press.
+extern "C" EMSCRIPTEN_KEEPALIVE void quellor_open_audio_now() {
+    Mix_OpenAudio(audioSettings.frequency, audioSettings.format, audioSettings.channels,
+                  audioSettings.chunkSize);
+}
+
 namespace Platform {
 
 // The browser's full screen is the page's: the canvas keeps its size and the
@@ -248,6 +274,12 @@ TTF_Font* OpenFont(const char* file, int size) {
         return nullptr;
     }
     return TTF_OpenFont(file, size);
+}
+
+int OpenAudio(int frequency, Uint16 format, int channels, int chunkSize) {
+    audioSettings = AudioSettings{frequency, format, channels, chunkSize};
+    OpenAudioAtFirstKey();
+    return 0;
 }
 
 // Mix_LoadWAV keeps the stream to itself, so its number never reaches C.
