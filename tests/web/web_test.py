@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+import websocket
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, SiteServer, Timeout  # noqa: E402
 
@@ -321,7 +323,8 @@ def main():
                               damaged_site(site, data, packager, scratch), checks))]:
             try:
                 run()
-            except (Timeout, RuntimeError, OSError, subprocess.CalledProcessError) as e:
+            except (Timeout, RuntimeError, OSError, subprocess.CalledProcessError,
+                    websocket.WebSocketException) as e:
                 checks.check(False, name, str(e))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
