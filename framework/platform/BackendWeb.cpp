@@ -183,19 +183,14 @@ std::vector<Uint8> EncodeBmp(SDL_Surface* surface) {
         PutLittleEndian(&out, 0, 4);
     }
 
-    const SDL_PixelFormat* format = surface->format;
+    // The browser's surfaces hold the canvas's own bytes: red, green, blue,
+    // alpha.
     for (int y = surface->h - 1; y >= 0; --y) {
         const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
         for (int x = 0; x < surface->w; ++x) {
-            Uint32 pixel;
-            std::memcpy(&pixel, row + x * 4, sizeof(pixel));
-            Uint8 red;
-            Uint8 green;
-            Uint8 blue;
-            SDL_GetRGB(pixel, const_cast<SDL_PixelFormat*>(format), &red, &green, &blue);
-            out.push_back(blue);
-            out.push_back(green);
-            out.push_back(red);
+            out.push_back(row[x * 4 + 2]);
+            out.push_back(row[x * 4 + 1]);
+            out.push_back(row[x * 4]);
         }
         out.resize(out.size() + (rowBytes - surface->w * 3), 0);
     }
