@@ -24,9 +24,12 @@ namespace {
 // Resolves at the next display refresh, or once msLeft milliseconds have
 // passed if that comes first. The last two milliseconds are waited out
 // exactly, since a timer may fire a little late and the frame loop counts
-// whole milliseconds: a late wake-up would lengthen every step.
+// whole milliseconds: a late wake-up would lengthen every step. A refresh
+// that comes within a redraw's time of the deadline is let pass for the same
+// reason; the step's next picture is shown at the refresh after.
 EM_ASYNC_JS(void, WaitForDisplayOrDeadline, (int msLeft), {
     await new Promise(function(resume) {
+        var redrawTime = 4;
         var deadline = Date.now() + msLeft;
         var frame = 0;
         var timer = 0;
@@ -35,12 +38,17 @@ EM_ASYNC_JS(void, WaitForDisplayOrDeadline, (int msLeft), {
             clearTimeout(timer);
             resume();
         }
+        function atRefresh() {
+            if (deadline - Date.now() > redrawTime) {
+                finish();
+            }
+        }
         function atDeadline() {
             while (Date.now() < deadline) {
             }
             finish();
         }
-        frame = requestAnimationFrame(finish);
+        frame = requestAnimationFrame(atRefresh);
         timer = setTimeout(atDeadline, Math.max(0, msLeft - 2));
     });
 });
