@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the resource list
 # and replay fuzzers for a bounded time, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a smoke run of the benchmarks, and last the
-# normal build's suite (unit and end-to-end tests, the 60-second soak run
-# among them), whose CTest summary closes the output.
+# UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
+# a smoke run of the benchmarks, and last the normal build's suite (unit and
+# end-to-end tests, the 60-second soak run among them), whose CTest summary
+# closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -40,6 +41,13 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --preset sanitize -j "$jobs" --label-exclude slow
+
+# The site is served on 127.0.0.1 and played in headless Chromium; the whole
+# run is bounded, and the script stops the browser and the server it starts.
+echo "== Browser build (Emscripten) and its tests in headless Chromium"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+timeout -k 10 600 /usr/bin/python3 tests/web/web_test.py build-web/site data
 
 echo "== Normal build"
 cmake --preset default >/dev/null

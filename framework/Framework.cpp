@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "State.h"
+#include "platform/Backend.h"
 #include "platform/MessageBox.h"
 
 Framework* framework = nullptr;
@@ -112,8 +113,8 @@ Framework::Framework(FrameworkSettings* settings)
 
     ShowDisplayModes();
 
-    screen = SDL_SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
-                              VideoModeFlags());
+    screen = Platform::SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
+                                    VideoModeFlags());
     if (screen == nullptr) {
         Error("Can't set video mode!");
     }
@@ -142,15 +143,16 @@ Framework::Framework(FrameworkSettings* settings)
     audioDisabled = this->settings.audioDisabled;
     audioOpen = false;
     if (!audioDisabled) {
-        if (Mix_OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
-                          this->settings.audioChannels, this->settings.audioChunkSize) == -1) {
+        if (Platform::OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
+                                this->settings.audioChannels,
+                                this->settings.audioChunkSize) == -1) {
             Error("Can't init audio!");
         }
         Output("Audio initialized!");
         audioOpen = true;
     }
 
-    keys = SDL_GetKeyState(&numKeys);
+    keys = Platform::KeyState(&numKeys);
     std::snprintf(block, sizeof(block), "Number of keys: %d", numKeys);
     Output(block);
     oldKeys = new Uint8[numKeys]();
@@ -301,6 +303,7 @@ void Framework::Run() {
                 }
                 Flip();
                 drawnInRun = true;
+                Platform::YieldAfterFlip(GetTicks() - frameStart, frameBudget);
             } while (GetTicks() - frameStart < frameBudget);
             if (GetTicks() - secondStart > 999) {
                 fps = frames;

@@ -11,6 +11,7 @@
 
 #include "ColorKeyBlit.h"
 #include "Framework.h"
+#include "platform/Backend.h"
 
 // --- Loading and playback ---------------------------------------------------
 
@@ -22,14 +23,14 @@ SDL_Surface* Framework::LoadImageA(std::string file, bool colorKey) {
         Error("Can't load image: " + file + "!");
     }
     Output("Loaded image: " + file + "!");
-    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_Surface* converted = Platform::ConvertForScreen(loaded);
     FreeImage(loaded);
     if (converted == nullptr) {
         // Out of memory while converting: the caller was promised a surface.
         Error("Can't load image: " + file + "!");
     }
     if (colorKey) {
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, key);
+        Platform::ApplyColorKey(converted, key);
     }
     return converted;
 }
@@ -38,8 +39,7 @@ Mix_Chunk* Framework::LoadSound(std::string file) {
     if (audioDisabled || !audioOpen) {
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
-    Mix_Chunk* sound = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    Mix_Chunk* sound = Platform::LoadSound(file.c_str());
     if (sound == nullptr) {
         Error("Can't load sound: " + file + "!");
     }
@@ -60,7 +60,7 @@ Mix_Music* Framework::LoadMusic(std::string file) {
 }
 
 TTF_Font* Framework::LoadFont(std::string file, int size) {
-    TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+    TTF_Font* font = Platform::OpenFont(file.c_str(), size);
     if (font == nullptr) {
         Error("Can't load font: " + file + "!");
     }
@@ -261,14 +261,15 @@ void Framework::ToggleFullscreen() {
 }
 
 void Framework::VidRestart() {
-    screen = SDL_SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
+    screen =
+        Platform::SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
     if (screen == nullptr) {
         Error("Can't restart video!");
     }
 }
 
 void Framework::SetGamma(float red, float green, float blue) {
-    if (SDL_SetGamma(red, green, blue) == -1) {
+    if (Platform::SetGamma(red, green, blue) == -1) {
         Output("Warning: Setting gamma failed!");
     }
     // Kept even when the display refuses it, so the next step starts from
@@ -304,8 +305,8 @@ void Framework::SetAudioDisabled(bool off) {
     if (audioOpen) {
         return;
     }
-    if (Mix_OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
-                      settings.audioChunkSize) == -1) {
+    if (Platform::OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
+                            settings.audioChunkSize) == -1) {
         Error("Can't open audio!");
     }
     Output("Audio initialized!");
@@ -333,8 +334,7 @@ SaveResult SaveBmpAsNewFile(SDL_Surface* surface, const char* name) {
     if (file == nullptr) {
         return errno == EEXIST ? SaveResult::Taken : SaveResult::Failed;
     }
-    SDL_RWops* stream = SDL_RWFromFP(file, 0);
-    const bool written = stream != nullptr && SDL_SaveBMP_RW(surface, stream, 1) == 0;
+    const bool written = Platform::SaveScreenshot(surface, file, name);
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
         return SaveResult::Saved;

@@ -5,10 +5,12 @@
 # The one list of packages; keep it sorted.
 QUELLOR_PACKAGES=(
     appstream
+    chromium
     clang
     cmake
     desktop-file-utils
     dpkg-dev
+    emscripten
     fonts-dejavu-core
     g++
     googletest
@@ -21,7 +23,9 @@ QUELLOR_PACKAGES=(
     libsdl1.2-dev
     libx11-dev
     lintian
+    node-acorn
     pkg-config
+    python3-websocket
     valgrind
     x11-utils
     xdotool

@@ -1,0 +1,161 @@
+// The page around the game: it gives the game its canvas, keeps its log,
+// answers the calls of the browser backend (framework/platform/BackendWeb.cpp
+// and MessageBoxWeb.cpp) and tells the player when the program has ended.
+//
+// For tests and tools it leaves window.quellorLog (the log lines so far) and,
+// once the program has ended, window.quellorExitStatus and the body's
+// data-exit-status attribute.
+'use strict';
+
+window.quellorLog = [];
+
+(function() {
+  var canvas = document.getElementById('screen');
+  var stage = document.getElementById('stage');
+  var loading = document.getElementById('loading');
+  var notice = document.getElementById('notice');
+  var errorBox = document.getElementById('error-box');
+  var gammaUnsupportedSaid = false;
+
+  function say(text) {
+    notice.textContent = text;
+  }
+
+  function log(line) {
+    window.quellorLog.push(line);
+    console.log(line);
+  }
+
+  // Leaving the page by accident (Ctrl+W is near the keys of player 2) asks
+  // first while the game runs.
+  function askBeforeLeaving(event) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+
+  document.addEventListener('keydown', function firstKey() {
+    document.removeEventListener('keydown', firstKey, true);
+    if (notice.textContent === 'Sound starts with your first key press.') {
+      say('');
+    }
+    window.addEventListener('beforeunload', askBeforeLeaving);
+  }, true);
+
+  function ended(status) {
+    window.removeEventListener('beforeunload', askBeforeLeaving);
+    window.quellorExitStatus = status;
+    document.body.dataset.exitStatus = String(status);
+    loading.hidden = true;
+    document.getElementById('ended-text').textContent = status === 0 ?
+        'The game has ended.' :
+        'The game has ended after an error (exit status ' + status + ').';
+    document.getElementById('ended').hidden = false;
+    document.getElementById('restart').focus();
+  }
+
+  document.getElementById('restart').addEventListener('click', function() {
+    location.reload();
+  });
+
+  // The modal box of a fatal error. Enter and Escape close it like OK; a key
+  // already held when it opens counts only once pressed anew.
+  function showErrorBox(title, text) {
+    document.getElementById('error-title').textContent = title;
+    document.getElementById('error-text').textContent = text;
+    return new Promise(function(dismissed) {
+      function close() {
+        window.removeEventListener('keydown', onKey, true);
+        errorBox.close();
+        dismissed();
+      }
+      function onKey(event) {
+        if (event.key !== 'Enter' && event.key !== 'Escape') {
+          return;
+        }
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        if (!event.repeat) {
+          close();
+        }
+      }
+      window.addEventListener('keydown', onKey, true);
+      errorBox.addEventListener('cancel', function(event) { event.preventDefault(); });
+      document.getElementById('error-ok').onclick = close;
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function() {});
+      }
+      errorBox.showModal();
+    });
+  }
+
+  function setFullscreen(on) {
+    if (on && !document.fullscreenElement) {
+      stage.requestFullscreen().then(function() {
+        // In full screen the browser may leave its own shortcuts (Ctrl+W) to
+        // the game.
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          navigator.keyboard.lock().catch(function() {});
+        }
+      }, function() {
+        say('The browser did not allow full screen; press F2 again.');
+      });
+    } else if (!on && document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+    }
+  }
+
+  // The gamma of each channel as an SVG filter on the canvas: a value v > 1
+  // brightens, as the display's gamma does (output = input ^ (1 / v)).
+  function setGamma(red, green, blue) {
+    if (!window.CSS || !CSS.supports('filter', 'url(#gamma)')) {
+      if (!gammaUnsupportedSaid) {
+        gammaUnsupportedSaid = true;
+        say('This browser cannot change the gamma.');
+      }
+      return false;
+    }
+    var funcs = document.querySelectorAll('#gamma feComponentTransfer > *');
+    [red, green, blue].forEach(function(value, i) {
+      funcs[i].setAttribute('exponent', String(1 / value));
+    });
+    canvas.style.filter = red === 1 && green === 1 && blue === 1 ? '' : 'url(#gamma)';
+    return true;
+  }
+
+  function offerDownload(name, bytes) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'image/bmp'}));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    say('Screenshot saved as ' + name + '.');
+  }
+
+  window.Module = {
+    canvas: canvas,
+    // Sounds are decoded by Web Audio when the game loads them, rather than
+    // all of them before the program starts: the title shows sooner.
+    noAudioDecoding: true,
+    print: log,
+    printErr: log,
+    // Download progress while the page loads; empty once the game runs.
+    setStatus: function(text) {
+      loading.textContent = text;
+      loading.hidden = !text;
+    },
+    onRuntimeInitialized: function() {
+      canvas.focus();
+    },
+    onExit: ended,
+    onAbort: function(what) {
+      log('Aborted: ' + what);
+      ended(1);
+    },
+    setFullscreen: setFullscreen,
+    setGamma: setGamma,
+    offerDownload: offerDownload,
+    showErrorBox: showErrorBox,
+  };
+})();
