@@ -45,8 +45,10 @@ public:
     Framework& operator=(const Framework&) = delete;
 
     // --- Core: log and fatal errors -----------------------------------------
-    // Shows the message modally, logs "Error:" and the message, shuts this
-    // framework down and ends the process with status 1.
+    // Closes SDL's video (the window, full screen and any grabs with it),
+    // shows the message modally, logs "Error:" and the message, shuts this
+    // framework down and ends the process with status 1. A quit signal
+    // closes the box as a dismissal would.
     [[noreturn]] void Error(std::string message);
     // The fatal path for callers that may run without a framework: uses the
     // global one if it exists, else only shows and logs the message.
@@ -66,7 +68,8 @@ public:
     // The framework owns the state from now on.
     void AddState(State* state);
     // Runs every state once, in the order added. Never sleeps: the time left
-    // in each 40 ms frame is spent redrawing.
+    // in each 40 ms frame is spent redrawing. A window close ends the running
+    // state; a quit signal (platform/QuitSignal.h) ends it and the run.
     void Run();
     // False as soon as a quit event is read; true once the queue is empty.
     bool ProcessEvents() const;
@@ -142,6 +145,11 @@ public:
 
 private:
     Uint32 VideoModeFlags() const;
+    // Set the video mode from settings into screen, and open the audio
+    // device; each returns false on failure. SDL may install quit handlers of
+    // its own while they run: ours are put back before they return.
+    bool ApplyVideoMode();
+    bool OpenAudio();
 
     FrameworkSettings settings;
     SDL_Surface* screen;

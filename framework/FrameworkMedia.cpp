@@ -261,8 +261,7 @@ void Framework::ToggleFullscreen() {
 }
 
 void Framework::VidRestart() {
-    screen = SDL_SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
-    if (screen == nullptr) {
+    if (!ApplyVideoMode()) {
         Error("Can't restart video!");
     }
 }
@@ -304,8 +303,7 @@ void Framework::SetAudioDisabled(bool off) {
     if (audioOpen) {
         return;
     }
-    if (Mix_OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
-                      settings.audioChunkSize) == -1) {
+    if (!OpenAudio()) {
         Error("Can't open audio!");
     }
     Output("Audio initialized!");

@@ -17,6 +17,12 @@ const int PLAYER2_KEYS[5] = {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL};
 
 Game::Game() : players{nullptr, nullptr}, roundOver(false) {}
 
+Game::~Game() {
+    for (Player* player : players) {
+        delete player;
+    }
+}
+
 void Game::Init() {
     InitResMngr("gameFilenames.txt");
 

@@ -158,3 +158,50 @@ expect_log_lines() {
     fi
     exec 4<&- 5<&-
 }
+
+# expect_log_tail LINE...: the log must end with exactly these lines.
+expect_log_tail() {
+    printf '%s\n' "$@" >"$work/expected-tail"
+    tail -n $# "$work/out" | cmp -s - "$work/expected-tail" ||
+        fail "the log does not end with: $(tr '\n' '|' <"$work/expected-tail")"
+}
+
+# dismiss_error_box enter|escape|click: dismisses the error box in $window
+# (found with find_window) with a key press or a click on its OK button,
+# which is centred, 28 pixels high, 18 pixels above the bottom edge. Only
+# the key press is sent: the box is gone before a release could reach it.
+dismiss_error_box() {
+    case "$1" in
+    enter) timeout "$WAIT_STEP" xdotool keydown --window "$window" Return ;;
+    escape) timeout "$WAIT_STEP" xdotool keydown --window "$window" Escape ;;
+    click)
+        local WINDOW WIDTH HEIGHT X Y SCREEN
+        eval "$(timeout "$WAIT_STEP" xdotool getwindowgeometry --shell "$window")"
+        timeout "$WAIT_STEP" xdotool mousemove --window "$window" $((WIDTH / 2)) \
+            $((HEIGHT - 18 - 14)) click 1
+        ;;
+    *) fail "unknown way to dismiss the error box: $1" ;;
+    esac || fail "could not send $1 to the error box"
+}
+
+# win_round SHOT-CHECK: on the game screen, player 2 fires three times at
+# player 1, who stands in his row from the start, and the F1 screenshots are
+# watched until the winner line shows in pure red at (270, 250). The bullets
+# take about five seconds to cross; a slow machine takes longer.
+win_round() {
+    press Control_L
+    press Control_L
+    press Control_L
+    local shot="" deadline=$((SECONDS + 4 * WAIT_STEP))
+    while :; do
+        sleep "$HOLD"
+        screenshot shot
+        [ "$("$1" count "$shot" 255 0 0 260 240 400 50)" -lt 200 ] || break
+        [ $SECONDS -lt $deadline ] || fail "no winner line after the three shots"
+    done
+}
+
+# program_pid: the program itself, which start_game runs under timeout.
+program_pid() {
+    pgrep -P "$game_pid" | head -n 1
+}
