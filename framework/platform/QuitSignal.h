@@ -18,7 +18,8 @@ void CatchQuitSignals();
 // SDL may put its own quit handlers in place while its video or audio
 // starts and while it shuts down; between HoldQuitSignals and
 // ReleaseQuitSignals quit signals wait, and on release ours are installed
-// again and any signal that waited reaches them. Holds do not nest.
+// again and any signal that waited reaches them. Holds nest: the outermost
+// release lets them through.
 void HoldQuitSignals();
 void ReleaseQuitSignals();
 

@@ -25,6 +25,8 @@ volatile sig_atomic_t quitRequested = 0;
 // unread byte is enough to wake a wait), and draining it must not block.
 int wakePipe[2] = {-1, -1};
 
+// Only the outermost hold blocks and restores the signal mask.
+int holdDepth = 0;
 sigset_t maskBeforeHold;
 
 void OnQuitSignal(int) {
@@ -78,11 +80,16 @@ void CatchQuitSignals() {
 }
 
 void HoldQuitSignals() {
-    const sigset_t set = QuitSignalSet();
-    pthread_sigmask(SIG_BLOCK, &set, &maskBeforeHold);
+    if (holdDepth++ == 0) {
+        const sigset_t set = QuitSignalSet();
+        pthread_sigmask(SIG_BLOCK, &set, &maskBeforeHold);
+    }
 }
 
 void ReleaseQuitSignals() {
+    if (holdDepth == 0 || --holdDepth > 0) {
+        return;
+    }
     CatchQuitSignals();
     pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
