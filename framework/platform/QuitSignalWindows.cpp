@@ -20,33 +20,36 @@ DWORD mainThread = 0;
 // How long a close event may wait for the shut-down; the system ends the
 // process after about five seconds in any case.
 const DWORD CLOSE_GRACE_MS = 4500;
-const DWORD CLOSE_POLL_MS = 50;
 
 BOOL CALLBACK CloseErrorBox(HWND window, LPARAM) {
     // The message box is a dialog of the standard dialog class.
     char className[16];
-    if (GetClassNameA(window, className, sizeof(className)) > 0 &&
+    if (GetClassNameA(window, className, static_cast<int>(sizeof(className))) > 0 &&
         lstrcmpA(className, "#32770") == 0) {
         PostMessageA(window, WM_CLOSE, 0, 0);
     }
     return TRUE;
 }
 
+void RequestQuit() {
+    InterlockedExchange(&quitRequested, 1);
+    EnumThreadWindows(mainThread, CloseErrorBox, 0);
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            InterlockedExchange(&quitRequested, 1);
-            EnumThreadWindows(mainThread, CloseErrorBox, 0);
+            RequestQuit();
             return TRUE;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT: {
-            InterlockedExchange(&quitRequested, 1);
-            EnumThreadWindows(mainThread, CloseErrorBox, 0);
+            RequestQuit();
             HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, mainThread);
             if (thread != nullptr) {
-                // The main thread returns from main once it has shut down.
+                // The process ends, this thread with it, once the main
+                // thread has shut down; until then, or the grace runs out.
                 WaitForSingleObject(thread, CLOSE_GRACE_MS);
                 CloseHandle(thread);
             } else {
