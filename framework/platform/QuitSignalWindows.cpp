@@ -49,7 +49,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
             HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, mainThread);
             if (thread != nullptr) {
                 // The process ends, this thread with it, once the main
-                // thread has shut down; until then, or the grace runs out.
+                // thread has shut down: wait for that, within the grace.
                 WaitForSingleObject(thread, CLOSE_GRACE_MS);
                 CloseHandle(thread);
             } else {
