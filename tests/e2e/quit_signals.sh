@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of quit signals: the game gets SIGTERM, SIGINT or SIGHUP,
-# one or several in a row, on the title screen, during a round (a key held),
-# after a round is won, or while the error box is open (a copy of data/
+# one or several in a row, on the title screen, during a round (in full
+# screen after F2, which restarts SDL's video, and a key held), after a round
+# is won, or while the error box is open (a copy of data/
 # without one of the game's pictures). With no other input it must end at
 # once: from a screen with status 0, that screen's own shut-down and the
 # framework's closing the log, and no later screen started; from the error
@@ -34,6 +35,7 @@ title) ;;
 round)
     press Return
     wait_for_log "Resource manager initialized!" 2
+    press F2
     # Player 1 moves while the signal comes; the key stays down.
     timeout "$WAIT_STEP" xdotool keydown Down || fail "xdotool keydown Down"
     ;;
