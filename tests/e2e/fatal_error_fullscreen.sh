@@ -33,11 +33,11 @@ wait_for_grab() {
     done
 }
 
+message="Failed to get image: missing!"
 start_xvfb
 case "$origin" in
 engine)
     mkdir "$work/data"
-    message="Failed to get image: missing!"
     start_game "$program" --on-space "$message"
     find_window '^Framework - Build: '
     trigger=space
@@ -45,7 +45,6 @@ engine)
     ;;
 game)
     copy_data "$(realpath "$5")"
-    message="Failed to get image: missing!"
     start_game "$program"
     find_window '^Quellor - Build: '
     wait_for_log "Resource manager initialized!" 1

@@ -19,9 +19,13 @@ scenario=${5:-session}
 # Under valgrind a frame takes many times longer: hold keys and wait longer.
 export QUELLOR_E2E_SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-5}
 source "$(dirname "$0")/harness.sh"
-harness_begin memcheck
+harness_begin "memcheck $scenario"
 
 VALGRIND_STATUS=99
+case "$scenario" in
+session | fatal-error) ;;
+*) fail "unknown scenario: $scenario" ;;
+esac
 
 start_xvfb
 copy_data "$data"
