@@ -8,6 +8,7 @@
 #include "State.h"
 #include "platform/Backend.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitSignal.h"
 
 Framework* framework = nullptr;
 
@@ -26,10 +27,20 @@ Framework::TickSource tickSource = nullptr;
 // the shut-down (a state's destructor, say) does not destroy it a second time.
 bool shutdownUnderway = false;
 
+// Whatever SDL holds on the display (full screen, keyboard and pointer
+// grabs, a hidden pointer) would keep the error box from being dismissed:
+// SDL's video closes before the box opens, and the window goes with it.
+void CloseVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        Platform::QuitSignalsHeld held;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
 void ShowAndLogFatal(const std::string& message) {
     char boxText[ERROR_BOX_LENGTH];
     std::snprintf(boxText, sizeof(boxText), "%s", message.c_str());
-    Platform::ShowErrorBox("Error", boxText);
+    Platform::ShowErrorBox("Error", boxText, CloseVideo);
     std::cout << "Error:" << std::endl;
     std::cout << message << std::endl;
 }
@@ -83,6 +94,8 @@ Framework::Framework(FrameworkSettings* settings)
       noRedraw(false),
       stepClock(1000 / maxFps) {
     Output("Initializing framework...");
+    // Ours before SDL starts, so that SDL does not put its own in place.
+    Platform::CatchQuitSignals();
     if (framework != nullptr) {
         framework->Error("Two instances of the framework aren't allowed!");
     }
@@ -90,7 +103,12 @@ Framework::Framework(FrameworkSettings* settings)
         this->settings = *settings;
     }
 
-    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
+    int initResult;
+    {
+        Platform::QuitSignalsHeld held;
+        initResult = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (initResult == -1) {
         Error("Can't init SDL!");
     }
 
@@ -113,9 +131,7 @@ Framework::Framework(FrameworkSettings* settings)
 
     ShowDisplayModes();
 
-    screen = Platform::SetVideoMode(this->settings.scrW, this->settings.scrH, this->settings.scrBpp,
-                                    VideoModeFlags());
-    if (screen == nullptr) {
+    if (!ApplyVideoMode()) {
         Error("Can't set video mode!");
     }
     Output("Video mode set!");
@@ -143,9 +159,7 @@ Framework::Framework(FrameworkSettings* settings)
     audioDisabled = this->settings.audioDisabled;
     audioOpen = false;
     if (!audioDisabled) {
-        if (Platform::OpenAudio(this->settings.audioFrequency, this->settings.audioFormat,
-                                this->settings.audioChannels,
-                                this->settings.audioChunkSize) == -1) {
+        if (!OpenAudio()) {
             Error("Can't init audio!");
         }
         Output("Audio initialized!");
@@ -175,13 +189,29 @@ Framework::~Framework() {
         audioOpen = false;
     }
     TTF_Quit();
-    SDL_Quit();
+    {
+        Platform::QuitSignalsHeld held;
+        SDL_Quit();
+    }
     screen = nullptr;
     if (framework == this) {
         framework = nullptr;
     }
     shutdownUnderway = false;
     Output("Framework shut down!");
+}
+
+bool Framework::ApplyVideoMode() {
+    Platform::QuitSignalsHeld held;
+    screen =
+        Platform::SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
+    return screen != nullptr;
+}
+
+bool Framework::OpenAudio() {
+    Platform::QuitSignalsHeld held;
+    return Platform::OpenAudio(settings.audioFrequency, settings.audioFormat,
+                               settings.audioChannels, settings.audioChunkSize) != -1;
 }
 
 Uint32 Framework::VideoModeFlags() const {
@@ -199,6 +229,7 @@ Uint32 Framework::VideoModeFlags() const {
 
 void Framework::Error(std::string message) {
     ShowAndLogFatal(message);
+    screen = nullptr;
     if (!shutdownUnderway) {
         delete this;
     }
@@ -280,7 +311,7 @@ void Framework::Run() {
         stepClock.SetStep(0);
         state->Init();
         state->SetDone(false);
-        while (!state->GetDone()) {
+        while (!state->GetDone() && !Platform::QuitRequested()) {
             ++frames;
             const Uint32 frameStart = GetTicks();
             std::memcpy(oldKeys, keys, numKeys);
@@ -312,6 +343,10 @@ void Framework::Run() {
             }
         }
         state->Quit();
+        // A quit signal ends the whole program, not only this screen.
+        if (Platform::QuitRequested()) {
+            break;
+        }
     }
 }
 

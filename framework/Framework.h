@@ -46,8 +46,10 @@ public:
     Framework& operator=(const Framework&) = delete;
 
     // --- Core: log and fatal errors -----------------------------------------
-    // Shows the message modally, logs "Error:" and the message, shuts this
-    // framework down and ends the process with status 1.
+    // Closes SDL's video (the window, full screen and any grabs with it),
+    // shows the message modally, logs "Error:" and the message, shuts this
+    // framework down and ends the process with status 1. A quit signal
+    // closes the box as a dismissal would.
     [[noreturn]] void Error(std::string message);
     // The fatal path for callers that may run without a framework: uses the
     // global one if it exists, else only shows and logs the message.
@@ -68,7 +70,9 @@ public:
     void AddState(State* state);
     // Runs every state once, in the order added. Never sleeps: the time left
     // in each 40 ms frame is spent redrawing. The step clock is set to 0
-    // before each state's Init and moves on once after each Update.
+    // before each state's Init and moves on once after each Update. A window
+    // close ends the running state; a quit signal (platform/QuitSignal.h)
+    // ends it and the run.
     void Run();
     // False as soon as a quit event is read; true once the queue is empty.
     bool ProcessEvents() const;
@@ -151,6 +155,11 @@ public:
 
 private:
     Uint32 VideoModeFlags() const;
+    // Set the video mode from settings into screen, and open the audio
+    // device; each returns false on failure. SDL may install quit handlers of
+    // its own while they run: ours are put back before they return.
+    bool ApplyVideoMode();
+    bool OpenAudio();
 
     FrameworkSettings settings;
     SDL_Surface* screen;

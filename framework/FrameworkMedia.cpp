@@ -261,9 +261,7 @@ void Framework::ToggleFullscreen() {
 }
 
 void Framework::VidRestart() {
-    screen =
-        Platform::SetVideoMode(settings.scrW, settings.scrH, settings.scrBpp, VideoModeFlags());
-    if (screen == nullptr) {
+    if (!ApplyVideoMode()) {
         Error("Can't restart video!");
     }
 }
@@ -305,8 +303,7 @@ void Framework::SetAudioDisabled(bool off) {
     if (audioOpen) {
         return;
     }
-    if (Platform::OpenAudio(settings.audioFrequency, settings.audioFormat, settings.audioChannels,
-                            settings.audioChunkSize) == -1) {
+    if (!OpenAudio()) {
         Error("Can't open audio!");
     }
     Output("Audio initialized!");

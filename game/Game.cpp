@@ -54,6 +54,12 @@ StepInput Game::ReadKeyboard() {
     return input;
 }
 
+Game::~Game() {
+    for (Player* player : players) {
+        delete player;
+    }
+}
+
 void Game::Init() {
     InitResMngr("gameFilenames.txt");
 

@@ -20,6 +20,9 @@ class ReplayRecorder;
 class Game : public State {
 public:
     Game();
+    // Frees the players when a fatal error ends the program mid-round and
+    // Quit never runs.
+    ~Game() override;
 
     void Init() override;
     void Quit() override;

@@ -12,12 +12,18 @@ void SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
     presenterOverride = presenter;
 }
 
-void ShowErrorBox(const char* title, const char* text) {
+void ShowErrorBox(const char* title, const char* text, DisplayRelease release) {
     if (presenterOverride != nullptr) {
+        if (release != nullptr) {
+            release();
+        }
         presenterOverride(title, text);
         return;
     }
-    if (!ShowNativeErrorBox(title, text)) {
+    if (!ShowNativeErrorBox(title, text, release)) {
+        if (release != nullptr) {
+            release();
+        }
         std::fprintf(stderr, "%s: %s\n", title, text);
         std::fflush(stderr);
     }

@@ -8,20 +8,24 @@
 
 namespace {
 
-EM_ASYNC_JS(int, ShowPageErrorBox, (const char* title, const char* text), {
-    if (!Module['showErrorBox']) {
-        return 0;
-    }
-    await Module['showErrorBox'](UTF8ToString(title), UTF8ToString(text));
-    return 1;
-});
+EM_JS(int, PageHasErrorBox, (), { return Module['showErrorBox'] ? 1 : 0; });
+
+EM_ASYNC_JS(void, ShowPageErrorBox, (const char* title, const char* text),
+            { await Module['showErrorBox'](UTF8ToString(title), UTF8ToString(text)); });
 
 }  // namespace
 
 namespace Platform {
 
-bool ShowNativeErrorBox(const char* title, const char* text) {
-    return ShowPageErrorBox(title, text) != 0;
+bool ShowNativeErrorBox(const char* title, const char* text, DisplayRelease release) {
+    if (!PageHasErrorBox()) {
+        return false;
+    }
+    if (release != nullptr) {
+        release();
+    }
+    ShowPageErrorBox(title, text);
+    return true;
 }
 
 }  // namespace Platform

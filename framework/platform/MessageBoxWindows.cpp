@@ -5,7 +5,10 @@
 
 namespace Platform {
 
-bool ShowNativeErrorBox(const char* title, const char* text) {
+bool ShowNativeErrorBox(const char* title, const char* text, DisplayRelease release) {
+    if (release != nullptr) {
+        release();
+    }
     // No owner window: the box must show even when the game window is gone.
     return MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_OK) != 0;
 }

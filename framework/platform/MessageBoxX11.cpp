@@ -5,12 +5,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "platform/QuitSignal.h"
 #include "platform/WrapText.h"
 
 namespace Platform {
@@ -63,7 +65,8 @@ public:
     ErrorDialog(const ErrorDialog&) = delete;
     ErrorDialog& operator=(const ErrorDialog&) = delete;
 
-    // Shows the dialog and returns once the user has dismissed it.
+    // Shows the dialog and returns once the user has dismissed it or a quit
+    // signal has arrived.
     void RunModal();
 
 private:
@@ -73,6 +76,8 @@ private:
     int TextWidth(const std::string& text) const;
     int LineHeight() const;
     bool InButton(int x, int y) const;
+    // Sleeps until the server has sent something or a quit signal arrives.
+    void WaitForEventOrQuit() const;
     // True when the event dismisses the dialog.
     bool Handle(const XEvent& event);
     bool HandleKey(const XKeyEvent& key);
@@ -230,13 +235,23 @@ void ErrorDialog::RunModal() {
     XQueryKeymap(display, heldAtOpen);
     XMapRaised(display, window);
     bool dismissed = false;
-    while (!dismissed) {
+    while (!dismissed && !QuitRequested()) {
+        if (XPending(display) == 0) {
+            WaitForEventOrQuit();
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         dismissed = Handle(event);
     }
     XUnmapWindow(display, window);
     XSync(display, False);
+}
+
+void ErrorDialog::WaitForEventOrQuit() const {
+    // A negative descriptor (no quit pipe) is ignored by poll.
+    pollfd sources[2] = {{ConnectionNumber(display), POLLIN, 0}, {QuitRequestFd(), POLLIN, 0}};
+    poll(sources, 2, -1);
 }
 
 bool ErrorDialog::Handle(const XEvent& event) {
@@ -363,7 +378,7 @@ XFontStruct* LoadDialogFont(Display* display) {
 
 }  // namespace
 
-bool ShowNativeErrorBox(const char* title, const char* text) {
+bool ShowNativeErrorBox(const char* title, const char* text, DisplayRelease release) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return false;
@@ -372,6 +387,9 @@ bool ShowNativeErrorBox(const char* title, const char* text) {
     if (font == nullptr) {
         XCloseDisplay(display);
         return false;
+    }
+    if (release != nullptr) {
+        release();
     }
     const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     {

@@ -183,3 +183,44 @@ screenshot_once_won() {
         [ $SECONDS -lt $deadline ] || return 1
     done
 }
+
+# win_round: on the game screen, player 2 fires three times at player 1, who
+# stands in his row from the start, and F1 screenshots are taken until one
+# shows the winner line.
+win_round() {
+    press Control_L
+    press Control_L
+    press Control_L
+    local won=""
+    screenshot_once_won won || fail "no winner line after the three shots"
+}
+
+# expect_log_tail LINE...: the log must end with exactly these lines.
+expect_log_tail() {
+    printf '%s\n' "$@" >"$work/expected-tail"
+    tail -n $# "$work/out" | cmp -s - "$work/expected-tail" ||
+        fail "the log does not end with: $(tr '\n' '|' <"$work/expected-tail")"
+}
+
+# dismiss_error_box enter|escape|click: dismisses the error box in $window
+# (found with find_window) with a key press or a click on its OK button,
+# which is centred, 28 pixels high, 18 pixels above the bottom edge. Only
+# the key press is sent: the box is gone before a release could reach it.
+dismiss_error_box() {
+    case "$1" in
+    enter) timeout "$WAIT_STEP" xdotool keydown --window "$window" Return ;;
+    escape) timeout "$WAIT_STEP" xdotool keydown --window "$window" Escape ;;
+    click)
+        local WINDOW WIDTH HEIGHT X Y SCREEN
+        eval "$(timeout "$WAIT_STEP" xdotool getwindowgeometry --shell "$window")"
+        timeout "$WAIT_STEP" xdotool mousemove --window "$window" $((WIDTH / 2)) \
+            $((HEIGHT - 18 - 14)) click 1
+        ;;
+    *) fail "unknown way to dismiss the error box: $1" ;;
+    esac || fail "could not send $1 to the error box"
+}
+
+# program_pid: the program itself, which start_game runs under timeout.
+program_pid() {
+    pgrep -P "$game_pid" | head -n 1
+}

@@ -1,9 +1,10 @@
-// The main loop: the order of a state's calls, the end of a state by done
-// or by a quit event, new key presses, the frame timing, the frame-rate count
+// The main loop: the order of a state's calls, the end of a state by done,
+// by a quit event or by a quit signal, new key presses, the frame timing, the frame-rate count
 // and the noRedraw switch. Time comes from a FakeClock that only the states'
 // Draw moves, so every frame of the draw loop is accounted for.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Framework.h"
 #include "State.h"
 #include "TestSupport.h"
+#include "platform/QuitSignal.h"
 
 namespace {
 
@@ -156,6 +158,47 @@ TEST_F(FrameworkRunTest, QuitEventEndsOnlyTheRunningState) {
     EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Quit", "b:Init", "b:Quit", "c:Init", "c:Input",
                                         "c:Update", "c:Draw*", "c:Quit"}));
     EXPECT_EQ(queuedAfterFirstQuit, 2);
+}
+
+// Unlike a window close, a quit signal ends the whole run: the running state
+// finishes its frame and gets its Quit, and no later state starts.
+class QuitSignalRunTest : public FrameworkRunTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        Platform::ClearQuitRequest();
+        FrameworkRunTest::TearDown();
+    }
+};
+
+TEST_P(QuitSignalRunTest, EndsTheRunningStateAndTheRun) {
+    ScriptedState* first = Add("a", 5);
+    Add("b", 1);
+    first->onInput = [first] {
+        if (first->inputs == 2) {
+            std::raise(GetParam());
+        }
+    };
+    Fw()->Run();
+    EXPECT_EQ(Folded(journal), (Journal{"a:Init", "a:Input", "a:Update", "a:Draw*", "a:Input",
+                                        "a:Update", "a:Draw*", "a:Quit"}));
+    // Not turned into a window close either.
+    SDL_Event event;
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalRunTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT    ? "SIGINT"
+                                                : info.param == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP");
+                         });
+
+TEST_F(QuitSignalRunTest, ArrivingDuringInitLetsTheStateRunNoFrame) {
+    ScriptedState* first = Add("a", 5);
+    Add("b", 1);
+    first->onInit = [] { std::raise(SIGTERM); };
+    Fw()->Run();
+    EXPECT_EQ(journal, (Journal{"a:Init", "a:Quit"}));
 }
 
 TEST_F(FrameworkRunTest, NewPressCountsInOneFrameOnly) {
