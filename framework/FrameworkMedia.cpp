@@ -14,6 +14,22 @@
 
 // --- Loading and playback ---------------------------------------------------
 
+namespace {
+
+// Sound files load alike on every SDL, by classic SDL 1.2's rules: a WAV
+// file whose samples are cut short cannot be loaded, and the RIFF header's
+// size field is not checked. SDL 2 under sdl12-compat would keep what is
+// there of cut samples and refuse a RIFF size smaller than the file unless
+// told otherwise; it reads these settings at each load.
+void JudgeWavFilesAlike() {
+    static char wholeSamplesOnly[] = "SDL_WAVE_TRUNCATION=strict";
+    static char anyRiffSize[] = "SDL_WAVE_RIFF_CHUNK_SIZE=ignore";
+    SDL_putenv(wholeSamplesOnly);
+    SDL_putenv(anyRiffSize);
+}
+
+}  // namespace
+
 SDL_Surface* Framework::LoadImageA(std::string file, bool colorKey) {
     const Uint32 key =
         SDL_MapRGB(screen->format, Color::magenta.r, Color::magenta.g, Color::magenta.b);
@@ -38,6 +54,7 @@ Mix_Chunk* Framework::LoadSound(std::string file) {
     if (audioDisabled || !audioOpen) {
         return nullptr;
     }
+    JudgeWavFilesAlike();
     SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
     Mix_Chunk* sound = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (sound == nullptr) {
