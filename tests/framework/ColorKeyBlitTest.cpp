@@ -124,8 +124,9 @@ BlitOutcome RunBlit(SDL_Surface* screen, const std::vector<Uint32>& start, const
 }
 
 // Framework::Draw returns nothing, so its result is not compared. Where
-// nothing is drawn only w and h (0) are promised: the SDLs leave x and y
-// apart when a far-off position overflows their 16 bits.
+// nothing is drawn only w and h (0) are promised: classic SDL 1.2 and
+// sdl12-compat write back different x and y when a far-off position
+// overflows 16 bits.
 ::testing::AssertionResult SameOutcome(const BlitOutcome& expected, const BlitOutcome& actual,
                                        bool compareResult) {
     if (compareResult && expected.result != actual.result) {
