@@ -3,7 +3,9 @@
 # and replay fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
 # a smoke run of the benchmarks, and last the normal build's suite (unit and
-# end-to-end tests, the 60-second soak run among them), whose CTest summary
+# end-to-end tests, the 60-second soak run among them) twice: on classic SDL
+# 1.2, which the build links, and on sdl12-compat (SDL 1.2 on SDL 2, what
+# current distributions ship as SDL 1.2). The second run's CTest summary
 # closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -64,4 +66,18 @@ if grep -q "ERROR OCCURRED" build/bench-smoke.log; then
 fi
 echo "$(grep -c ' ns \| us \| ms ' build/bench-smoke.log) benchmarks ran"
 
+# Each run names the SDL it loads and stops at once if it is not the one meant.
+sdl=$(build/bin/which-sdl --expect classic)
+echo "== Normal build's tests on $sdl"
 ctest --preset default -j "$jobs"
+
+# sdl12-compat installs beside classic SDL in a folder of its own; first on
+# the library path, it is what every program of the run loads. Tests that
+# never load SDL (the package's files and fields) ran above already; the
+# package they built is installed and played again here.
+compat_dir=$(dpkg -L libsdl1.2-compat | sed -n 's|/libSDL-1\.2\.so[.0-9]*$||p' | sort -u)
+[ -n "$compat_dir" ] || { echo "libsdl1.2-compat holds no libSDL-1.2.so"; exit 1; }
+export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+sdl=$(build/bin/which-sdl --expect sdl12-compat)
+echo "== Normal build's tests on $sdl"
+ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup deb

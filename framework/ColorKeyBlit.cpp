@@ -1,6 +1,7 @@
 #include "ColorKeyBlit.h"
 
 #include <algorithm>
+#include <limits>
 
 #if QUELLOR_HAVE_SSE2_BLIT
 #include <emmintrin.h>
@@ -14,20 +15,20 @@ struct Span {
     int length;
 };
 
-// Clips one axis exactly as SDL_UpperBlit does: the requested source span to
-// the surface, then the target to the clip rectangle, moving the destination
-// position (in its own 16 bits) past whatever is cut off before it.
-Span ClipAxis(Span source, int surfaceLength, int clipStart, int clipLength, Sint16* position) {
+// Clips one axis as SDL_UpperBlit does, in exact arithmetic: the requested
+// source span to the surface, then the target to the clip rectangle, moving
+// the destination position past whatever is cut off before it.
+Span ClipAxis(Span source, int surfaceLength, int clipStart, int clipLength, int* position) {
     if (source.start < 0) {
         source.length += source.start;
-        *position = static_cast<Sint16>(*position - source.start);
+        *position -= source.start;
         source.start = 0;
     }
     source.length = std::min(source.length, surfaceLength - source.start);
     const int cutBefore = clipStart - *position;
     if (cutBefore > 0) {
         source.length -= cutBefore;
-        *position = static_cast<Sint16>(*position + cutBefore);
+        *position += cutBefore;
         source.start += cutBefore;
     }
     const int cutAfter = *position + source.length - clipStart - clipLength;
@@ -45,15 +46,38 @@ struct BlitArea {
     int h;
 };
 
-// Returns whether anything is left to draw.
+// Returns whether anything is left to draw; x and y are where it lands.
 bool ClipLikeUpperBlit(const SDL_Surface* src, const SDL_Rect* srcrect, const SDL_Rect& clip,
-                       SDL_Rect* dstrect, BlitArea* area) {
+                       int* x, int* y, BlitArea* area) {
     const Span wantedX = srcrect != nullptr ? Span{srcrect->x, srcrect->w} : Span{0, src->w};
     const Span wantedY = srcrect != nullptr ? Span{srcrect->y, srcrect->h} : Span{0, src->h};
-    const Span x = ClipAxis(wantedX, src->w, clip.x, clip.w, &dstrect->x);
-    const Span y = ClipAxis(wantedY, src->h, clip.y, clip.h, &dstrect->y);
-    *area = BlitArea{x.start, y.start, x.length, y.length};
-    return x.length > 0 && y.length > 0;
+    const Span clippedX = ClipAxis(wantedX, src->w, clip.x, clip.w, x);
+    const Span clippedY = ClipAxis(wantedY, src->h, clip.y, clip.h, y);
+    *area = BlitArea{clippedX.start, clippedY.start, clippedX.length, clippedY.length};
+    return clippedX.length > 0 && clippedY.length > 0;
+}
+
+// Whether a negative source offset moves the target position past what the
+// 16 bits of a rectangle hold. Classic SDL 1.2 wraps such a position round
+// to the far side of the screen and may draw there; SDL 2 keeps it exact.
+bool LandsPastRectRange(const SDL_Rect* srcrect, const SDL_Rect& dstrect) {
+    if (srcrect == nullptr) {
+        return false;
+    }
+    const int x = dstrect.x - std::min(0, static_cast<int>(srcrect->x));
+    const int y = dstrect.y - std::min(0, static_cast<int>(srcrect->y));
+    const int largest = std::numeric_limits<Sint16>::max();
+    return x > largest || y > largest;
+}
+
+// Whether SDL refuses any blit between the two surfaces, a locked one for
+// instance. Only SDL knows: under sdl12-compat SDL_Surface::locked (private
+// to SDL) stays 0 while the surface is locked. An empty blit asks it and
+// draws nothing.
+bool SdlRefusesBlit(SDL_Surface* src, SDL_Surface* dst) {
+    SDL_Rect nothing = {0, 0, 0, 0};
+    SDL_Rect target = {0, 0, 0, 0};
+    return SDL_UpperBlit(src, &nothing, dst, &target) < 0;
 }
 
 void CopyRows(const SDL_Surface* src, SDL_Surface* dst, const BlitArea& area, int dstX, int dstY) {
@@ -127,28 +151,39 @@ bool CanBlitColorKeyedFast(const SDL_Surface* src, const SDL_Surface* dst) {
 }
 
 int BlitColorKeyed(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
-    if (!CanBlitColorKeyedFast(src, dst)) {
-        return SDL_UpperBlit(src, srcrect, dst, dstrect);
-    }
-    if (src->locked || dst->locked) {
-        SDL_SetError("Surfaces must not be locked during blit");
+    if (src == nullptr || dst == nullptr) {
+        // sdl12-compat's SDL_UpperBlit crashes here rather than failing.
+        SDL_SetError("BlitColorKeyed: passed a NULL surface");
         return -1;
     }
-    SDL_Rect origin;
+    SDL_Rect origin = {0, 0, 0, 0};
     if (dstrect == nullptr) {
-        origin.x = 0;
-        origin.y = 0;
         dstrect = &origin;
     }
-    BlitArea area;
-    if (!ClipLikeUpperBlit(src, srcrect, dst->clip_rect, dstrect, &area)) {
+    const bool pastRange = LandsPastRectRange(srcrect, *dstrect);
+    if (!pastRange && !CanBlitColorKeyedFast(src, dst)) {
+        return SDL_UpperBlit(src, srcrect, dst, dstrect);
+    }
+    if (SdlRefusesBlit(src, dst)) {
+        return -1;
+    }
+    if (pastRange) {
         dstrect->w = 0;
         dstrect->h = 0;
         return 0;
     }
-    dstrect->w = static_cast<Uint16>(area.w);
-    dstrect->h = static_cast<Uint16>(area.h);
-    return CopyLocked(src, dst, area, dstrect->x, dstrect->y);
+    int x = dstrect->x;
+    int y = dstrect->y;
+    BlitArea area;
+    const bool drawn = ClipLikeUpperBlit(src, srcrect, dst->clip_rect, &x, &y, &area);
+    dstrect->x = static_cast<Sint16>(x);
+    dstrect->y = static_cast<Sint16>(y);
+    dstrect->w = static_cast<Uint16>(drawn ? area.w : 0);
+    dstrect->h = static_cast<Uint16>(drawn ? area.h : 0);
+    if (!drawn) {
+        return 0;
+    }
+    return CopyLocked(src, dst, area, x, y);
 }
 
 void CopyUnkeyedPixels(const Uint32* src, Uint32* dst, int count, Uint32 key, Uint32 keep) {

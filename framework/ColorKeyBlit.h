@@ -13,8 +13,14 @@
 // Same contract as SDL_UpperBlit: a null srcrect means the whole of src, a
 // null dstrect means (0, 0); the source is clipped to src and the target to
 // dst's clip rectangle, and dstrect (if any) receives the rectangle actually
-// drawn (w and h 0 when nothing is). Returns 0, or -1 when a surface is null
-// or locked or cannot be locked (SDL_GetError says why).
+// drawn. When nothing is drawn, w and h are 0 and x and y are not promised.
+// Returns 0, or -1 when a surface is null or SDL refuses the blit (a locked
+// surface, one that cannot be locked; SDL_GetError says why).
+//
+// Positions are exact on every SDL: a negative source offset moves the
+// target position on, and where that leaves the 16 bits of a rectangle
+// nothing is drawn (classic SDL 1.2 would wrap it round to the far side and
+// draw there, SDL 2 under sdl12-compat would not).
 int BlitColorKeyed(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
 
 // Whether BlitColorKeyed copies src onto dst itself rather than through SDL.

@@ -20,6 +20,7 @@ QUELLOR_PACKAGES=(
     libsdl-image1.2-dev
     libsdl-mixer1.2-dev
     libsdl-ttf2.0-dev
+    libsdl1.2-compat
     libsdl1.2-dev
     libx11-dev
     lintian

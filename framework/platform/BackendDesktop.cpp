@@ -2,6 +2,22 @@
 // everything the engine asks, so each call is the SDL call it stands for.
 #include "platform/Backend.h"
 
+namespace {
+
+// Sound files load alike on every SDL, by classic SDL 1.2's rules: a WAV
+// file whose samples are cut short cannot be loaded, and the RIFF header's
+// size field is not checked. SDL 2 under sdl12-compat would keep what is
+// there of cut samples and refuse a RIFF size smaller than the file unless
+// told otherwise; it reads these settings at each load.
+void JudgeWavFilesAlike() {
+    static char wholeSamplesOnly[] = "SDL_WAVE_TRUNCATION=strict";
+    static char anyRiffSize[] = "SDL_WAVE_RIFF_CHUNK_SIZE=ignore";
+    SDL_putenv(wholeSamplesOnly);
+    SDL_putenv(anyRiffSize);
+}
+
+}  // namespace
+
 namespace Platform {
 
 SDL_Surface* SetVideoMode(int width, int height, int bitsPerPixel, Uint32 flags) {
@@ -38,6 +54,7 @@ int OpenAudio(int frequency, Uint16 format, int channels, int chunkSize) {
 
 // The mixer closes the stream itself, also when decoding fails.
 Mix_Chunk* LoadSound(const char* file) {
+    JudgeWavFilesAlike();
     SDL_RWops* stream = SDL_RWFromFile(file, "rb");
     return stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
 }

@@ -17,7 +17,12 @@ shot_check=$(realpath "$3")
 suppressions=$(realpath "$4")
 scenario=${5:-session}
 # Under valgrind a frame takes many times longer: hold keys and wait longer.
-export QUELLOR_E2E_SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-5}
+# SDL 2 under sdl12-compat, with the GL libraries it loads, is slower again.
+slowdown=5
+if ldd "$program" | grep -q '/sdl12-compat/'; then
+    slowdown=12
+fi
+export QUELLOR_E2E_SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-$slowdown}
 source "$(dirname "$0")/harness.sh"
 harness_begin "memcheck $scenario"
 

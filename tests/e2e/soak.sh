@@ -165,8 +165,10 @@ printf '%s\n' "Shutting down framework..." "Framework shut down!" >"$work/expect
 tail -n 2 "$work/out" | cmp -s - "$work/expected-tail" || fail "the log does not end right"
 [ "$(log_count "Screenshot made!")" -eq "$screenshots" ] ||
     fail "$screenshots screenshots asked for, $(log_count "Screenshot made!") made"
-# Standard error: nothing but SDL's notice about its disk audio driver.
-notice='^(WARNING: You are using the SDL disk writer audio driver!| Writing to file \[.*\]\.|)$'
+# Standard error: nothing but SDL's notice about its disk audio driver, in
+# classic SDL 1.2's words or in SDL 2's (under sdl12-compat).
+notice='^(WARNING: You are using the SDL disk writer audio driver!| Writing to file \[.*\]\.|'
+notice+='CRITICAL: You are using the SDL disk i/o audio driver!|CRITICAL:  Writing to file \[.*\]\.|)$'
 ! grep -Evq "$notice" "$work/err" || fail "unexpected output on standard error"
 
 # Memory: the largest sample of the last third of the run after the warm-up

@@ -1,3 +1,6 @@
+// BlitColorKeyed against the SDL the tests run on, classic SDL 1.2 or
+// sdl12-compat: every "SDL gives" below is that SDL's SDL_UpperBlit, called
+// on the same surfaces in the same test.
 #include "ColorKeyBlit.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +123,10 @@ BlitOutcome RunBlit(SDL_Surface* screen, const std::vector<Uint32>& start, const
     return BlitOutcome{result, dst, test::PixelsOf(screen)};
 }
 
-// Framework::Draw returns nothing, so its result is not compared.
+// Framework::Draw returns nothing, so its result is not compared. Where
+// nothing is drawn only w and h (0) are promised: classic SDL 1.2 and
+// sdl12-compat write back different x and y when a far-off position
+// overflows 16 bits.
 ::testing::AssertionResult SameOutcome(const BlitOutcome& expected, const BlitOutcome& actual,
                                        bool compareResult) {
     if (compareResult && expected.result != actual.result) {
@@ -129,7 +135,8 @@ BlitOutcome RunBlit(SDL_Surface* screen, const std::vector<Uint32>& start, const
     }
     const SDL_Rect& e = expected.dst;
     const SDL_Rect& a = actual.dst;
-    if (e.x != a.x || e.y != a.y || e.w != a.w || e.h != a.h) {
+    const bool positionPromised = e.w != 0 && e.h != 0;
+    if ((positionPromised && (e.x != a.x || e.y != a.y)) || e.w != a.w || e.h != a.h) {
         return ::testing::AssertionFailure()
                << "rectangle (" << a.x << "," << a.y << "," << a.w << "," << a.h << "), SDL gives ("
                << e.x << "," << e.y << "," << e.w << "," << e.h << ")";
@@ -316,6 +323,40 @@ TEST_F(ColorKeyBlitTest, LockedOrNullSurfacesFailLikeSdl) {
     EXPECT_EQ(BlitColorKeyed(surface.get(), nullptr, nullptr, &dst), -1);
 }
 
+// A negative source offset that carries the position past 16 bits draws
+// nothing, through the fast path and through SDL alike. Classic SDL 1.2
+// wraps such a position round to the screen's far edge: with a surface wide
+// or tall enough it would draw there.
+TEST_F(ColorKeyBlitTest, PositionsPastSixteenBitsDrawNothing) {
+    const SDL_Rect none = Rect(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        int w;
+        int h;
+        SDL_Rect src;
+        SDL_Rect dst;
+    } cases[] = {
+        {"x", 16383, 2, Rect(-32768, 0, 65535, 2), Rect(32767, 3, 0, 0)},
+        {"y", 2, 40000, Rect(0, -32768, 2, 65535), Rect(3, 32767, 0, 0)},
+    };
+    for (const auto& far : cases) {
+        SurfacePtr keyed = MakeKeyedSurface(screen->format, far.w, far.h, rng, 0.0);
+        // Surface alpha sends the same pixels through SDL_UpperBlit.
+        SurfacePtr blended = MakeKeyedSurface(screen->format, far.w, far.h, rng, 0.0);
+        SDL_SetAlpha(blended.get(), SDL_SRCALPHA, 200);
+        for (SDL_Surface* surface : {keyed.get(), blended.get()}) {
+            SCOPED_TRACE(std::string(far.name) +
+                         (surface == keyed.get() ? ", fast path" : ", through SDL"));
+            const BlitOutcome outcome =
+                ByFunction(BlitCase{surface, true, far.src, far.dst, false, none});
+            EXPECT_EQ(outcome.result, 0);
+            EXPECT_EQ(outcome.dst.w, 0);
+            EXPECT_EQ(outcome.dst.h, 0);
+            EXPECT_EQ(outcome.screen, start);
+        }
+    }
+}
+
 // A surface whose pixels start one row into its memory must be locked before
 // it is read: SDL only adds that offset while the surface is locked.
 TEST_F(ColorKeyBlitTest, SurfacesThatMustBeLockedAreLocked) {
@@ -327,7 +368,9 @@ TEST_F(ColorKeyBlitTest, SurfacesThatMustBeLockedAreLocked) {
                      Rect(3, 4, 0, 0), false, Rect(0, 0, 0, 0)};
     const BlitOutcome expected = BySdl(c);
     EXPECT_TRUE(SameOutcome(expected, ByFunction(c), true));
-    EXPECT_EQ(surface->locked, 0u);
+    // SDL refuses to blit a surface still locked.
+    SDL_Rect again = c.dst;
+    EXPECT_EQ(SDL_UpperBlit(surface.get(), nullptr, screen, &again), 0) << SDL_GetError();
     surface->offset = 0;
     surface->h = 7;
 }
@@ -365,7 +408,13 @@ TEST_F(ColorKeyBlitTest, OtherBlitsGoThroughSdlWithSdlsResult) {
         if (v.alpha) {
             SDL_SetAlpha(raw, SDL_SRCALPHA, 128);
         }
-        EXPECT_FALSE(CanBlitColorKeyedFast(raw, screen));
+        // sdl12-compat neither applies nor reports RLE: there an RLE request
+        // leaves a plain colour-keyed surface, whose blit may be taken.
+        const bool rleIgnored =
+            (v.keyFlags & SDL_RLEACCEL) != 0 && (raw->flags & (SDL_RLEACCEL | SDL_RLEACCELOK)) == 0;
+        if (!rleIgnored) {
+            EXPECT_FALSE(CanBlitColorKeyedFast(raw, screen));
+        }
         for (int i = 0; i < 20; ++i) {
             const BlitCase c = RandomCase(raw);
             const BlitOutcome expected = BySdl(c);

@@ -163,6 +163,28 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFileTest, ::testing::ValuesIn(BROKEN_FI
                              return name;
                          });
 
+// Only the samples decide: a WAV file whose RIFF size field is wrong but whose
+// samples are all there loads whole.
+TEST(MediaLoadingTest, WavLoadsWhateverItsRiffSizeSays) {
+    test::ScratchDir dir;
+    test::ScopedFramework fw(test::SmallSettings(false));
+    const std::string bytes = test::WavBytes(BEEP_FRAMES, 1000);
+    test::WriteFile(dir.File("intact.wav"), bytes);
+    Mix_Chunk* intact = fw->LoadSound(dir.File("intact.wav"));
+    for (Uint32 riffSize : {4u, 1000000u}) {
+        std::string wrong = bytes;
+        for (int i = 0; i < 4; ++i) {
+            wrong[4 + i] = static_cast<char>((riffSize >> (8 * i)) & 0xFF);
+        }
+        const std::string file = dir.File("riff" + std::to_string(riffSize) + ".wav");
+        test::WriteFile(file, wrong);
+        Mix_Chunk* sound = fw->LoadSound(file);
+        EXPECT_EQ(sound->alen, intact->alen) << riffSize;
+        Mix_FreeChunk(sound);
+    }
+    Mix_FreeChunk(intact);
+}
+
 // --- Sound and music ----------------------------------------------------------
 
 TEST(MediaLoadingTest, AudioOffLoadsNoSoundOrMusicButStillLoadsFonts) {

@@ -147,14 +147,16 @@ std::vector<Uint32> ScoreBarWith(TTF_Font* font, int score1, int score2) {
 }
 
 // Where the winner line's solid red pixels lie in the area; the background
-// and the players hold no pure red.
+// and the players hold no pure red. Judged by colour: SDL 2's alpha blit
+// (under sdl12-compat) leaves the text's alpha in the screen's unused byte.
 std::vector<int> RedPixels(const SDL_Rect& area) {
-    const std::vector<Uint32> pixels = Pixels(area);
-    const Uint32 red = test::ScreenValue(Color::red);
+    const test::Rgb red = test::RgbOf(Color::red);
     std::vector<int> at;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] == red) {
-            at.push_back(static_cast<int>(i));
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            if (test::RgbAt(framework->GetScreen(), x, y) == red) {
+                at.push_back((y - area.y) * area.w + (x - area.x));
+            }
         }
     }
     return at;
@@ -406,13 +408,16 @@ TEST_F(GameTest, WhenTheRoundIsOverTheFunctionKeysWorkAndNobodyMovesOrFires) {
         {SDLK_F4, "gamma down", [] { return framework->GetGamma().red == 1.0f; }},
         {SDLK_F5, "audio off", [] { return framework->GetAudioDisabled(); }},
     };
+    // Each key is let go for a frame before the next is pressed: the second F2
+    // is a press of its own. (A key held through the video restart stays down
+    // on sdl12-compat; classic SDL 1.2 lets go of every key there.)
     const int first = over + 2;
     std::vector<Hold> plan = ThreeShots(SDLK_RCTRL);
     for (int i = 0; i < 6; ++i) {
-        plan.push_back(Tap(cases[i].key, first + i));
+        plan.push_back(Tap(cases[i].key, first + 2 * i));
     }
     // Every player key is held or pressed anew while the round is over.
-    const int last = first + 6;
+    const int last = first + 12;
     for (SDLKey key : {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_d, SDLK_w, SDLK_s}) {
         plan.push_back(Hold{key, over + 1, last});
     }
@@ -435,9 +440,9 @@ TEST_F(GameTest, WhenTheRoundIsOverTheFunctionKeysWorkAndNobodyMovesOrFires) {
         if (frame == over) {
             shotsAtEnd = test::ChannelsPlaying(shooting);
         }
-        const int i = frame - first;
-        if (i >= 0 && i < 6 && !cases[i].happened()) {
-            missing.push_back(cases[i].effect);
+        const int step = frame - first;
+        if (step >= 0 && step < 12 && step % 2 == 0 && !cases[step / 2].happened()) {
+            missing.push_back(cases[step / 2].effect);
         }
     };
     const std::vector<FrameState> frames = Play(plan, last + 1, true, check);
