@@ -17,7 +17,7 @@ shot_check=$(realpath "$3")
 suppressions=$(realpath "$4")
 scenario=${5:-session}
 # Under valgrind a frame takes many times longer: hold keys and wait longer.
-# SDL 2 under sdl12-compat, with the GL libraries it loads, is slower again.
+# SDL 2 under sdl12-compat is slower again.
 slowdown=5
 if ldd "$program" | grep -q '/sdl12-compat/'; then
     slowdown=12
@@ -50,6 +50,11 @@ wait_for_log "Resource manager initialized!" 1
 press Return
 if [ "$scenario" = session ]; then
     wait_for_log "Resource manager initialized!" 2
+    # Under valgrind the game screen takes many seconds to start its music
+    # and its first frame; a press made meanwhile comes and goes between two
+    # looks at the keys, unseen. A screenshot tells that the loop runs.
+    started=""
+    screenshot started
     press Control_L
     press Control_L
     press Control_L
