@@ -73,11 +73,12 @@ ctest --preset default -j "$jobs"
 
 # sdl12-compat installs beside classic SDL in a folder of its own; first on
 # the library path, it is what every program of the run loads. Tests that
-# never load SDL (the package's files and fields) ran above already; the
-# package they built is installed and played again here.
+# never load SDL (the package's files and fields, the engine installed and
+# the example built against it) ran above already; the package and the
+# example they built are played again here.
 compat_dir=$(dpkg -L libsdl1.2-compat | sed -n 's|/libSDL-1\.2\.so[.0-9]*$||p' | sort -u)
 [ -n "$compat_dir" ] || { echo "libsdl1.2-compat holds no libSDL-1.2.so"; exit 1; }
 export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 sdl=$(build/bin/which-sdl --expect sdl12-compat)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup deb
+ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup 'deb|installed-engine'
