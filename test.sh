@@ -2,11 +2,11 @@
 # Builds Quellor and runs the whole test suite headless: the resource list
 # and replay fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
-# a smoke run of the benchmarks, and last the normal build's suite (unit and
-# end-to-end tests, the 60-second soak run among them) twice: on classic SDL
-# 1.2, which the build links, and on sdl12-compat (SDL 1.2 on SDL 2, what
-# current distributions ship as SDL 1.2). The second run's CTest summary
-# closes the output.
+# a smoke run of the benchmarks, the engine's reference (Doxygen, warnings as
+# errors), and last the normal build's suite (unit and end-to-end tests, the
+# 60-second soak run among them) twice: on classic SDL 1.2, which the build
+# links, and on sdl12-compat (SDL 1.2 on SDL 2, what current distributions
+# ship as SDL 1.2). The second run's CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -54,6 +54,11 @@ timeout -k 10 600 /usr/bin/python3 tests/web/web_test.py build-web/site data
 echo "== Normal build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+
+# Doxygen over the engine's public headers: any warning (a public name
+# without its contract written down) fails the run.
+echo "== Reference of the engine's public interface (Doxygen)"
+cmake --build --preset default --target reference
 
 # Every benchmark once, briefly: they must run and their checks (the raw SDL
 # scenes draw what the game draws) must hold. Nothing is timed or compared.
