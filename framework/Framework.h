@@ -16,6 +16,10 @@
 /// Error, with the error box and exit status 1.
 #pragma once
 
+// The core (construction, log, fatal errors, states and the main loop) is in
+// Framework.cpp; the media services (loading, drawing, display and audio
+// controls, screenshots and files) are in FrameworkMedia.cpp.
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
