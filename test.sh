@@ -2,11 +2,11 @@
 # Builds Quellor and runs the whole test suite headless: the resource list
 # and replay fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
-# a smoke run of the benchmarks, and last the normal build's suite (unit and
-# end-to-end tests, the 60-second soak run among them) twice: on classic SDL
-# 1.2, which the build links, and on sdl12-compat (SDL 1.2 on SDL 2, what
-# current distributions ship as SDL 1.2). The second run's CTest summary
-# closes the output.
+# a smoke run of the benchmarks, the engine's reference (Doxygen, warnings as
+# errors), and last the normal build's suite (unit and end-to-end tests, the
+# 60-second soak run among them) twice: on classic SDL 1.2, which the build
+# links, and on sdl12-compat (SDL 1.2 on SDL 2, what current distributions
+# ship as SDL 1.2). The second run's CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -55,6 +55,11 @@ echo "== Normal build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 
+# Doxygen over the engine's public headers: any warning (a public name
+# without its contract written down) fails the run.
+echo "== Reference of the engine's public interface (Doxygen)"
+cmake --build --preset default --target reference
+
 # Every benchmark once, briefly: they must run and their checks (the raw SDL
 # scenes draw what the game draws) must hold. Nothing is timed or compared.
 echo "== Benchmarks (smoke run)"
@@ -73,11 +78,12 @@ ctest --preset default -j "$jobs"
 
 # sdl12-compat installs beside classic SDL in a folder of its own; first on
 # the library path, it is what every program of the run loads. Tests that
-# never load SDL (the package's files and fields) ran above already; the
-# package they built is installed and played again here.
+# never load SDL (the package's files and fields, the engine installed and
+# the example built against it) ran above already; the package and the
+# example they built are played again here.
 compat_dir=$(dpkg -L libsdl1.2-compat | sed -n 's|/libSDL-1\.2\.so[.0-9]*$||p' | sort -u)
 [ -n "$compat_dir" ] || { echo "libsdl1.2-compat holds no libSDL-1.2.so"; exit 1; }
 export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 sdl=$(build/bin/which-sdl --expect sdl12-compat)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup deb
+ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup 'deb|installed-engine'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates every media file in data/, the screen pictures in docs/ and the
-# desktop icons in packaging/icons/ from code: builds the generator, runs it,
+# Regenerates every media file in data/, the screen pictures in docs/, the
+# desktop icons in packaging/icons/ and the example game's pictures and sound
+# in examples/lantern/data/ from code: builds the generator, runs it,
 # converts its pictures to JPG and PNG with ImageMagick and encodes the music
 # with oggenc. Nothing is downloaded.
 # Every run gives the same bytes; the checksums printed at the end show it.
@@ -60,4 +61,12 @@ for icon in "$work"/icon-*-alpha.bmp; do
         -strip -define png:exclude-chunks=date,time "packaging/icons/quellor-$size.png"
 done
 
-sha256sum data/gfx/* data/sfx/* data/music/* data/fonts/* docs/*.png packaging/icons/*.png
+# The example game's pictures and sound; its font is a link to the game's.
+example=examples/lantern/data
+mkdir -p "$example/gfx" "$example/sfx"
+"$generator" example "$work"
+jpg "$work/meadow.bmp" "$example/gfx/meadow.jpg"
+cp "$work/lantern.bmp" "$work/moth.bmp" "$example/gfx/"
+cp "$work/chime.wav" "$example/sfx/"
+
+sha256sum data/gfx/* data/sfx/* data/music/* data/fonts/* docs/*.png packaging/icons/*.png "$example"/gfx/* "$example"/sfx/*

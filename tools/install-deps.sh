@@ -9,6 +9,7 @@ QUELLOR_PACKAGES=(
     clang
     cmake
     desktop-file-utils
+    doxygen
     dpkg-dev
     emscripten
     fonts-dejavu-core

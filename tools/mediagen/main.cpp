@@ -3,8 +3,10 @@
 //
 //   quellor-mediagen media FONT OUT     pictures (BMP) and sounds (WAV) into OUT
 //   quellor-mediagen screens DATA OUT   pictures of the finished screens into OUT
+//   quellor-mediagen example OUT        the example game's pictures and sound into OUT
 //
-// tools/generate-media.sh runs both and converts the results into data/ and docs/.
+// tools/generate-media.sh runs all three and converts the results into data/,
+// docs/ and examples/lantern/data/.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -13,6 +15,7 @@
 
 #include "Arena.h"
 #include "BulletArt.h"
+#include "Example.h"
 #include "Gunner.h"
 #include "Icon.h"
 #include "Music.h"
@@ -62,16 +65,24 @@ bool MakeScreens(const std::string& data, const std::string& out) {
     return ok;
 }
 
+bool MakeExampleMedia(const std::string& out) {
+    bool ok = Report(MeadowBackground().SaveBmp(out + "/meadow.bmp"), "meadow");
+    ok = Report(LanternSprite().SaveBmp(out + "/lantern.bmp"), "lantern") && ok;
+    ok = Report(MothStrip().SaveBmp(out + "/moth.bmp"), "moth") && ok;
+    ok = Report(WriteWav(out + "/chime.wav", ChimeSound(), 1), "chime") && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s media FONT OUT | screens DATA OUT\n", argv[0]);
-        return 2;
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "example" && argc == 3) {
+        return MakeExampleMedia(argv[2]) ? 0 : 1;
     }
-    const std::string command = argv[1];
-    if (command != "media" && command != "screens") {
-        std::fprintf(stderr, "unknown command: %s\n", argv[1]);
+    if (argc != 4 || (command != "media" && command != "screens")) {
+        std::fprintf(stderr, "usage: %s media FONT OUT | screens DATA OUT | example OUT\n",
+                     argv[0]);
         return 2;
     }
     if (TTF_Init() != 0) {
