@@ -26,6 +26,7 @@ const Uint16 AUDIO_FORMAT = 0x8010;  // signed 16-bit little-endian samples
 const int AUDIO_CHANNELS = 2;
 const int AUDIO_CHUNK_SIZE = 2048;
 const bool AUDIO_DISABLED = false;
+const int REDRAW_LIMIT = 0;
 const char* const CAPTION = "Framework";
 const char* const VERSION = "1.0";
 }  // namespace Default
@@ -56,4 +57,7 @@ struct FrameworkSettings {
     int audioChunkSize;
     bool audioDisabled;
     std::string version;
+    // Redraws a second after the first draw of each step, the loop sleeping
+    // in between; 0: no limit, the loop never sleeps.
+    int redrawLimit;
 };

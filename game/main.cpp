@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     settings->version = QUELLOR_VERSION;
     settings->scrW = 800;
     settings->scrH = 600;
-    settings->fullscreen = false;
+    options.ApplyTo(settings);
 
     new Framework(settings);
     if (!replaying) {
