@@ -131,6 +131,10 @@ Framework::Framework(FrameworkSettings* settings)
 
     ShowDisplayModes();
 
+    // The window takes its icon when it is made, with the first video mode.
+    if (!this->settings.icon.empty() && !Platform::SetWindowIcon(this->settings.icon.c_str())) {
+        Output("Warning: Can't load the window icon " + this->settings.icon + "!");
+    }
     if (!ApplyVideoMode()) {
         Error("Can't set video mode!");
     }

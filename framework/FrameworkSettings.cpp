@@ -13,4 +13,5 @@ FrameworkSettings::FrameworkSettings()
       audioChunkSize(Default::AUDIO_CHUNK_SIZE),
       audioDisabled(Default::AUDIO_DISABLED),
       version(Default::VERSION),
-      redrawLimit(Default::REDRAW_LIMIT) {}
+      redrawLimit(Default::REDRAW_LIMIT),
+      icon(Default::ICON) {}

@@ -29,6 +29,7 @@ const bool AUDIO_DISABLED = false;
 const int REDRAW_LIMIT = 0;
 const char* const CAPTION = "Framework";
 const char* const VERSION = "1.0";
+const char* const ICON = "";
 }  // namespace Default
 
 namespace Color {
@@ -60,4 +61,6 @@ struct FrameworkSettings {
     // Redraws a second after the first draw of each step, the loop sleeping
     // in between; 0: no limit, the loop never sleeps.
     int redrawLimit;
+    // A BMP picture for the window's icon, magenta see-through; empty: none.
+    std::string icon;
 };
