@@ -22,6 +22,7 @@ const char* const BUILD_STAMP = __DATE__ " " __TIME__;
 const int ERROR_BOX_LENGTH = 260;
 
 Framework::TickSource tickSource = nullptr;
+Framework::Sleeper sleeper = nullptr;
 
 // Set while a framework shuts down, so that a fatal error raised from inside
 // the shut-down (a state's destructor, say) does not destroy it a second time.
@@ -92,6 +93,7 @@ Framework::Framework(FrameworkSettings* settings)
       drawFps(false),
       fpsFont(nullptr),
       noRedraw(false),
+      redrawInterval(0),
       stepClock(1000 / maxFps) {
     Output("Initializing framework...");
     // Ours before SDL starts, so that SDL does not put its own in place.
@@ -101,6 +103,11 @@ Framework::Framework(FrameworkSettings* settings)
     }
     if (settings != nullptr) {
         this->settings = *settings;
+    }
+    // Rounded up: never more redraws a second than the limit.
+    const int limit = this->settings.redrawLimit;
+    if (limit > 0) {
+        redrawInterval = static_cast<Uint32>((1000 + limit - 1) / limit);
     }
 
     int initResult;
@@ -310,6 +317,11 @@ void Framework::Run() {
     frames = 0;
     fps = 0;
     bool drawnInRun = false;
+    // With a redraw limit, what the last frame overran its 40 ms by (a late
+    // wake-up), taken from the next frame's, so that the steps keep their
+    // pace; at most MAX_CATCH_UP, so a slow machine is not driven harder.
+    const Uint32 MAX_CATCH_UP = frameBudget / 4;
+    Uint32 owed = 0;
 
     for (State* state : states) {
         stepClock.SetStep(0);
@@ -318,6 +330,7 @@ void Framework::Run() {
         while (!state->GetDone() && !Platform::QuitRequested()) {
             ++frames;
             const Uint32 frameStart = GetTicks();
+            const Uint32 budget = frameBudget - owed;
             std::memcpy(oldKeys, keys, numKeys);
             if (!ProcessEvents()) {
                 break;
@@ -329,17 +342,26 @@ void Framework::Run() {
             if (noRedraw && drawnInRun) {
                 continue;
             }
-            // The loop never sleeps: the rest of the frame is spent redrawing,
-            // which keeps the game at 25 steps while drawing as often as it can.
+            // Without a limit the loop never sleeps: the rest of the frame is
+            // spent redrawing, which keeps the game at 25 steps while drawing
+            // as often as it can.
             do {
+                const Uint32 drawStart = GetTicks() - frameStart;
                 state->Draw();
                 if (drawFps) {
                     DrawFPS();
                 }
                 Flip();
                 drawnInRun = true;
-                Platform::YieldAfterFlip(GetTicks() - frameStart, frameBudget);
-            } while (GetTicks() - frameStart < frameBudget);
+                Platform::YieldAfterFlip(GetTicks() - frameStart, budget);
+                if (redrawInterval > 0) {
+                    WaitForRedraw(frameStart, drawStart, budget);
+                }
+            } while (GetTicks() - frameStart < budget);
+            if (redrawInterval > 0) {
+                const Uint32 overrun = GetTicks() - frameStart - budget;
+                owed = overrun < MAX_CATCH_UP ? overrun : MAX_CATCH_UP;
+            }
             if (GetTicks() - secondStart > 999) {
                 fps = frames;
                 frames = 0;
@@ -351,6 +373,17 @@ void Framework::Run() {
         if (Platform::QuitRequested()) {
             break;
         }
+    }
+}
+
+void Framework::WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBudget) const {
+    Uint32 until = lastDraw + redrawInterval;
+    if (until > frameBudget) {
+        until = frameBudget;
+    }
+    const Uint32 elapsed = GetTicks() - frameStart;
+    if (elapsed < until) {
+        Delay(until - elapsed);
     }
 }
 
@@ -396,7 +429,15 @@ StepClock& Framework::GetStepClock() {
 }
 
 void Framework::Delay(Uint32 ms) const {
+    if (sleeper != nullptr) {
+        sleeper(ms);
+        return;
+    }
     SDL_Delay(ms);
+}
+
+void Framework::SetSleeper(Sleeper replacement) {
+    sleeper = replacement;
 }
 
 void Framework::SetTickSource(TickSource source) {

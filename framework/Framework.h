@@ -68,11 +68,14 @@ public:
     // --- Core: states and the main loop -------------------------------------
     // The framework owns the state from now on.
     void AddState(State* state);
-    // Runs every state once, in the order added. Never sleeps: the time left
-    // in each 40 ms frame is spent redrawing. The step clock is set to 0
-    // before each state's Init and moves on once after each Update. A window
-    // close ends the running state; a quit signal (platform/QuitSignal.h)
-    // ends it and the run.
+    // Runs every state once, in the order added. Without a redraw limit it
+    // never sleeps: the time left in each 40 ms frame is spent redrawing.
+    // With one (FrameworkSettings::redrawLimit) it draws once at the frame's
+    // start, then at most that many times a second, sleeping (Delay) in
+    // between and until the frame's 40 ms are over. The step clock is set to
+    // 0 before each state's Init and moves on once after each Update. A
+    // window close ends the running state; a quit signal
+    // (platform/QuitSignal.h) ends it and the run.
     void Run();
     // False as soon as a quit event is read; true once the queue is empty.
     bool ProcessEvents() const;
@@ -90,12 +93,17 @@ public:
     // moves on by exactly 1000 / maxFps ms after each Update.
     Uint32 GetStepTicks() const;
     StepClock& GetStepClock();
+    // Sleeps for ms milliseconds (or hands them to the test sleeper).
     void Delay(Uint32 ms) const;
 
     // Test seam: replaces the tick source behind GetTicks for every framework;
     // null restores SDL_GetTicks. The program never calls it.
     using TickSource = Uint32 (*)();
     static void SetTickSource(TickSource source);
+    // Test seam: replaces SDL_Delay behind Delay, so that a test's sleeper
+    // can move its tick source on instead; null restores SDL_Delay.
+    using Sleeper = void (*)(Uint32 ms);
+    static void SetSleeper(Sleeper sleeper);
 
     // --- Media: loading and playback ----------------------------------------
     // Never returns null: a file that cannot be loaded ends the program.
@@ -160,6 +168,10 @@ private:
     // its own while they run: ours are put back before they return.
     bool ApplyVideoMode();
     bool OpenAudio();
+    // With a redraw limit: sleeps until the next redraw is due, lastDraw
+    // milliseconds into the frame and one redraw interval on, or until the
+    // frame's budget is spent if that comes first.
+    void WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBudget) const;
 
     FrameworkSettings settings;
     SDL_Surface* screen;
@@ -174,6 +186,8 @@ private:
     bool drawFps;
     TTF_Font* fpsFont;
     bool noRedraw;
+    // Milliseconds between redraws of one frame; 0: no limit.
+    Uint32 redrawInterval;
     StepClock stepClock;
     std::list<State*> states;
     GammaValues gamma;
