@@ -182,6 +182,15 @@ Framework::Framework(FrameworkSettings* settings)
     Output(block);
     oldKeys = new Uint8[numKeys]();
 
+    // Pads are a bonus: without them the keyboard still plays.
+    if (!joysticks.Open()) {
+        Output("Warning: Can't init the joysticks!");
+    }
+    for (int pad = 0; pad < joysticks.GetCount(); ++pad) {
+        std::snprintf(block, sizeof(block), "Joystick %d: %s", pad + 1, joysticks.GetName(pad));
+        Output(block);
+    }
+
     framework = this;
     Output("Framework initialized!");
 }
@@ -195,6 +204,7 @@ Framework::~Framework() {
     states.clear();
     delete[] oldKeys;
     oldKeys = nullptr;
+    joysticks.Close();
     if (audioOpen) {
         Mix_CloseAudio();
         audioOpen = false;
@@ -332,6 +342,7 @@ void Framework::Run() {
             const Uint32 frameStart = GetTicks();
             const Uint32 budget = frameBudget - owed;
             std::memcpy(oldKeys, keys, numKeys);
+            joysticks.BeginFrame();
             if (!ProcessEvents()) {
                 break;
             }
@@ -387,13 +398,14 @@ void Framework::WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBu
     }
 }
 
-bool Framework::ProcessEvents() const {
+bool Framework::ProcessEvents() {
     // Kept between calls; it means nothing outside one call.
     static SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             return false;
         }
+        joysticks.HandleEvent(event);
     }
     return true;
 }
@@ -414,6 +426,10 @@ int Framework::GetFps() const {
 
 void Framework::RelativeMouseState(int* x, int* y) const {
     SDL_GetRelativeMouseState(x, y);
+}
+
+const Joysticks& Framework::GetJoysticks() const {
+    return joysticks;
 }
 
 Uint32 Framework::GetTicks() const {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "FrameworkSettings.h"
+#include "Joysticks.h"
 #include "StepClock.h"
 
 class State;
@@ -78,10 +79,14 @@ public:
     // (platform/QuitSignal.h) ends it and the run.
     void Run();
     // False as soon as a quit event is read; true once the queue is empty.
-    bool ProcessEvents() const;
+    // Joystick events on the way go to the joystick service.
+    bool ProcessEvents();
     // key must be an SDL key symbol; a symbol outside 0..numKeys-1 yields false.
     bool KeyIsPressed(int key, bool once) const;
     void RelativeMouseState(int* x, int* y) const;
+    // The pads found at start and what they do, updated by each frame's
+    // events as the keyboard is.
+    const Joysticks& GetJoysticks() const;
     // Frames per second over the last full second of Run; 0 during the first.
     int GetFps() const;
     // Milliseconds since SDL was initialised (or the test tick source): real
@@ -189,6 +194,7 @@ private:
     // Milliseconds between redraws of one frame; 0: no limit.
     Uint32 redrawInterval;
     StepClock stepClock;
+    Joysticks joysticks;
     std::list<State*> states;
     GammaValues gamma;
 };

@@ -1,5 +1,6 @@
 // A ready-made first screen: one full-screen picture with a version line in
-// its lower left corner, shown until Escape or Enter is pressed.
+// its lower left corner, shown until Escape or Enter or any pad button is
+// pressed.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@ public:
     void Draw() override;
 
 private:
+    static bool AnyPadButtonPressed();
+
     std::string resFile;
     std::string imageName;
     std::string fontName;

@@ -102,6 +102,8 @@ def measure(build, limit, seconds):
              "--record", recording],
             cwd=data, env=env, stdout=open(os.path.join(work, "log"), "w"))
         time.sleep(2.0)
+        if game.poll() is not None:
+            return None
         xdotool(env, "mousemove", "400", "300")
         press(env, "Return")
         time.sleep(2.0)
@@ -140,7 +142,14 @@ def main():
     args = parser.parse_args()
     print("load average before: %.2f %.2f %.2f" % os.getloadavg())
     for limit in [int(n) for n in args.limits.split(",")]:
-        result = measure(args.build, limit, args.seconds)
+        # A display taken by another X server under our feet ends the game
+        # at its start: that run is made again.
+        for _ in range(3):
+            result = measure(args.build, limit, args.seconds)
+            if result is not None:
+                break
+        else:
+            sys.exit("the game never started")
         print("--redraw-limit %(limit)d: %(cpu_percent).1f %% of one core, "
               "%(steps_per_s).2f steps a second over %(seconds).1f s" % result, flush=True)
     print("load average after: %.2f %.2f %.2f" % os.getloadavg())
