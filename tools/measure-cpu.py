@@ -88,6 +88,18 @@ def player(env, stop):
         turn += 1
 
 
+def started(log_path, game, timeout=10.0):
+    """Whether the game got as far as its title screen."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and game.poll() is None:
+        with open(log_path) as log:
+            if "Resource manager initialized!" in log.read():
+                time.sleep(1.0)
+                return True
+        time.sleep(0.1)
+    return False
+
+
 def measure(build, limit, seconds):
     work = tempfile.mkdtemp(prefix="quellor-cpu-")
     xvfb, display = start_xvfb(work)
@@ -101,8 +113,7 @@ def measure(build, limit, seconds):
             [os.path.join(build, "bin", "quellor"), "--redraw-limit", str(limit),
              "--record", recording],
             cwd=data, env=env, stdout=open(os.path.join(work, "log"), "w"))
-        time.sleep(2.0)
-        if game.poll() is not None:
+        if not started(os.path.join(work, "log"), game):
             return None
         xdotool(env, "mousemove", "400", "300")
         press(env, "Return")
@@ -142,8 +153,9 @@ def main():
     args = parser.parse_args()
     print("load average before: %.2f %.2f %.2f" % os.getloadavg())
     for limit in [int(n) for n in args.limits.split(",")]:
-        # A display taken by another X server under our feet ends the game
-        # at its start: that run is made again.
+        # Now and then the game cannot open the fresh display on this shared
+        # machine and stops in its error box at the start: that run is made
+        # again.
         for _ in range(3):
             result = measure(args.build, limit, args.seconds)
             if result is not None:
