@@ -329,8 +329,8 @@ void Framework::Run() {
     bool drawnInRun = false;
     // With a redraw limit, what the last frame overran its 40 ms by (a late
     // wake-up), taken from the next frame's, so that the steps keep their
-    // pace; at most MAX_CATCH_UP, so a slow machine is not driven harder.
-    const Uint32 MAX_CATCH_UP = frameBudget / 4;
+    // pace; at most a whole frame, which then draws once and sleeps not at
+    // all, as a frame without a limit does once its time is spent.
     Uint32 owed = 0;
 
     for (State* state : states) {
@@ -371,7 +371,7 @@ void Framework::Run() {
             } while (GetTicks() - frameStart < budget);
             if (redrawInterval > 0) {
                 const Uint32 overrun = GetTicks() - frameStart - budget;
-                owed = overrun < MAX_CATCH_UP ? overrun : MAX_CATCH_UP;
+                owed = overrun < frameBudget ? overrun : frameBudget;
             }
             if (GetTicks() - secondStart > 999) {
                 fps = frames;
