@@ -327,10 +327,12 @@ void Framework::Run() {
     frames = 0;
     fps = 0;
     bool drawnInRun = false;
-    // With a redraw limit, what the last frame overran its 40 ms by (a late
-    // wake-up), taken from the next frame's, so that the steps keep their
-    // pace; at most a whole frame, which then draws once and sleeps not at
-    // all, as a frame without a limit does once its time is spent.
+    // With a redraw limit, the time frames overran their 40 ms by (late
+    // wake-ups, slow draws), taken from the next frames' so that the steps
+    // keep their pace: a frame owing a whole one draws once and sleeps not at
+    // all, as a frame without a limit does once its time is spent. Debts
+    // beyond MAX_DEBT (a stopped or suspended process) are let go.
+    const Uint32 MAX_DEBT = 10 * frameBudget;
     Uint32 owed = 0;
 
     for (State* state : states) {
@@ -340,7 +342,9 @@ void Framework::Run() {
         while (!state->GetDone() && !Platform::QuitRequested()) {
             ++frames;
             const Uint32 frameStart = GetTicks();
-            const Uint32 budget = frameBudget - owed;
+            const Uint32 repaid = owed < frameBudget ? owed : frameBudget;
+            const Uint32 budget = frameBudget - repaid;
+            owed -= repaid;
             std::memcpy(oldKeys, keys, numKeys);
             joysticks.BeginFrame();
             if (!ProcessEvents()) {
@@ -370,8 +374,10 @@ void Framework::Run() {
                 }
             } while (GetTicks() - frameStart < budget);
             if (redrawInterval > 0) {
-                const Uint32 overrun = GetTicks() - frameStart - budget;
-                owed = overrun < frameBudget ? overrun : frameBudget;
+                owed += GetTicks() - frameStart - budget;
+                if (owed > MAX_DEBT) {
+                    owed = MAX_DEBT;
+                }
             }
             if (GetTicks() - secondStart > 999) {
                 fps = frames;

@@ -73,7 +73,8 @@ public:
     // never sleeps: the time left in each 40 ms frame is spent redrawing.
     // With one (FrameworkSettings::redrawLimit) it draws once at the frame's
     // start, then at most that many times a second, sleeping (Delay) in
-    // between and until the frame's 40 ms are over. The step clock is set to
+    // between and until the frame's 40 ms are over; what frames overrun is
+    // taken off the next ones (up to 400 ms). The step clock is set to
     // 0 before each state's Init and moves on once after each Update. A
     // window close ends the running state; a quit signal
     // (platform/QuitSignal.h) ends it and the run.

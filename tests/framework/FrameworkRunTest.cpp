@@ -356,6 +356,32 @@ TEST_F(RedrawLimitTest, ALateWakeUpIsMadeUpInTheNextFrame) {
     EXPECT_EQ(state->draws, 26 * 3);
 }
 
+TEST_F(RedrawLimitTest, AStallIsMadeUpByTheNextFramesUpToTenFrames) {
+    const struct {
+        Uint32 stallMs;
+        Uint32 lost;
+    } cases[] = {{100, 0}, {400, 0}, {470, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stallMs);
+        Restart(60);
+        ScriptedState* state = Add("a", 30);
+        state->drawMs = 2;
+        std::vector<Uint32> updateTimes;
+        state->onUpdate = [&] { updateTimes.push_back(clock.Now()); };
+        state->onDraw = [&] {
+            if (state->draws == 3 * 3 + 1) {
+                clock.Advance(c.stallMs);
+            }
+        };
+        Fw()->Run();
+        ASSERT_EQ(updateTimes.size(), 30u);
+        // Frame 3's first draw takes drawMs + stallMs; the frames after it
+        // run back to back until the steps are on their 40 ms again. Of a
+        // 470 ms stall, 2 + 470 - 40 ms are owed, 400 of them made up.
+        EXPECT_EQ(updateTimes.back() - updateTimes.front(), 29u * 40u + c.lost);
+    }
+}
+
 TEST_F(RedrawLimitTest, ADrawLongerThanTheFrameNeverSleeps) {
     Restart(60);
     ScriptedState* state = Add("a", 5);
