@@ -22,6 +22,7 @@ const char* const BUILD_STAMP = __DATE__ " " __TIME__;
 const int ERROR_BOX_LENGTH = 260;
 
 Framework::TickSource tickSource = nullptr;
+Framework::Sleeper sleeper = nullptr;
 
 // Set while a framework shuts down, so that a fatal error raised from inside
 // the shut-down (a state's destructor, say) does not destroy it a second time.
@@ -92,6 +93,7 @@ Framework::Framework(FrameworkSettings* settings)
       drawFps(false),
       fpsFont(nullptr),
       noRedraw(false),
+      redrawInterval(0),
       stepClock(1000 / maxFps) {
     Output("Initializing framework...");
     // Ours before SDL starts, so that SDL does not put its own in place.
@@ -101,6 +103,11 @@ Framework::Framework(FrameworkSettings* settings)
     }
     if (settings != nullptr) {
         this->settings = *settings;
+    }
+    // Rounded up: never more redraws a second than the limit.
+    const int limit = this->settings.redrawLimit;
+    if (limit > 0) {
+        redrawInterval = static_cast<Uint32>((1000 + limit - 1) / limit);
     }
 
     int initResult;
@@ -131,6 +138,10 @@ Framework::Framework(FrameworkSettings* settings)
 
     ShowDisplayModes();
 
+    // The window takes its icon when it is made, with the first video mode.
+    if (!this->settings.icon.empty() && !Platform::SetWindowIcon(this->settings.icon.c_str())) {
+        Output("Warning: Can't load the window icon " + this->settings.icon + "!");
+    }
     if (!ApplyVideoMode()) {
         Error("Can't set video mode!");
     }
@@ -171,6 +182,15 @@ Framework::Framework(FrameworkSettings* settings)
     Output(block);
     oldKeys = new Uint8[numKeys]();
 
+    // Pads are a bonus: without them the keyboard still plays.
+    if (!joysticks.Open()) {
+        Output("Warning: Can't init the joysticks!");
+    }
+    for (int pad = 0; pad < joysticks.GetCount(); ++pad) {
+        std::snprintf(block, sizeof(block), "Joystick %d: %s", pad + 1, joysticks.GetName(pad));
+        Output(block);
+    }
+
     framework = this;
     Output("Framework initialized!");
 }
@@ -184,6 +204,7 @@ Framework::~Framework() {
     states.clear();
     delete[] oldKeys;
     oldKeys = nullptr;
+    joysticks.Close();
     if (audioOpen) {
         Mix_CloseAudio();
         audioOpen = false;
@@ -306,6 +327,13 @@ void Framework::Run() {
     frames = 0;
     fps = 0;
     bool drawnInRun = false;
+    // With a redraw limit, the time frames overran their 40 ms by (late
+    // wake-ups, slow draws), taken from the next frames' so that the steps
+    // keep their pace: a frame owing a whole one draws once and sleeps not at
+    // all, as a frame without a limit does once its time is spent. Debts
+    // beyond MAX_DEBT (a stopped or suspended process) are let go.
+    const Uint32 MAX_DEBT = 10 * frameBudget;
+    Uint32 owed = 0;
 
     for (State* state : states) {
         stepClock.SetStep(0);
@@ -314,7 +342,11 @@ void Framework::Run() {
         while (!state->GetDone() && !Platform::QuitRequested()) {
             ++frames;
             const Uint32 frameStart = GetTicks();
+            const Uint32 repaid = owed < frameBudget ? owed : frameBudget;
+            const Uint32 budget = frameBudget - repaid;
+            owed -= repaid;
             std::memcpy(oldKeys, keys, numKeys);
+            joysticks.BeginFrame();
             if (!ProcessEvents()) {
                 break;
             }
@@ -325,17 +357,28 @@ void Framework::Run() {
             if (noRedraw && drawnInRun) {
                 continue;
             }
-            // The loop never sleeps: the rest of the frame is spent redrawing,
-            // which keeps the game at 25 steps while drawing as often as it can.
+            // Without a limit the loop never sleeps: the rest of the frame is
+            // spent redrawing, which keeps the game at 25 steps while drawing
+            // as often as it can.
             do {
+                const Uint32 drawStart = GetTicks() - frameStart;
                 state->Draw();
                 if (drawFps) {
                     DrawFPS();
                 }
                 Flip();
                 drawnInRun = true;
-                Platform::YieldAfterFlip(GetTicks() - frameStart, frameBudget);
-            } while (GetTicks() - frameStart < frameBudget);
+                Platform::YieldAfterFlip(GetTicks() - frameStart, budget);
+                if (redrawInterval > 0) {
+                    WaitForRedraw(frameStart, drawStart, budget);
+                }
+            } while (GetTicks() - frameStart < budget);
+            if (redrawInterval > 0) {
+                owed += GetTicks() - frameStart - budget;
+                if (owed > MAX_DEBT) {
+                    owed = MAX_DEBT;
+                }
+            }
             if (GetTicks() - secondStart > 999) {
                 fps = frames;
                 frames = 0;
@@ -350,13 +393,25 @@ void Framework::Run() {
     }
 }
 
-bool Framework::ProcessEvents() const {
+void Framework::WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBudget) const {
+    Uint32 until = lastDraw + redrawInterval;
+    if (until > frameBudget) {
+        until = frameBudget;
+    }
+    const Uint32 elapsed = GetTicks() - frameStart;
+    if (elapsed < until) {
+        Delay(until - elapsed);
+    }
+}
+
+bool Framework::ProcessEvents() {
     // Kept between calls; it means nothing outside one call.
     static SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             return false;
         }
+        joysticks.HandleEvent(event);
     }
     return true;
 }
@@ -379,6 +434,10 @@ void Framework::RelativeMouseState(int* x, int* y) const {
     SDL_GetRelativeMouseState(x, y);
 }
 
+const Joysticks& Framework::GetJoysticks() const {
+    return joysticks;
+}
+
 Uint32 Framework::GetTicks() const {
     return tickSource != nullptr ? tickSource() : SDL_GetTicks();
 }
@@ -392,7 +451,15 @@ StepClock& Framework::GetStepClock() {
 }
 
 void Framework::Delay(Uint32 ms) const {
+    if (sleeper != nullptr) {
+        sleeper(ms);
+        return;
+    }
     SDL_Delay(ms);
+}
+
+void Framework::SetSleeper(Sleeper replacement) {
+    sleeper = replacement;
 }
 
 void Framework::SetTickSource(TickSource source) {

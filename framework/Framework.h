@@ -28,6 +28,7 @@
 #include <string>
 
 #include "FrameworkSettings.h"
+#include "Joysticks.h"
 #include "StepClock.h"
 
 class State;
@@ -98,20 +99,28 @@ public:
     /// state from now on and deletes it when it is destroyed.
     void AddState(State* state);
     /// Runs every state once, in the order added, and returns after the last.
-    /// Never sleeps: the time left in each 40 ms frame is spent redrawing. The
-    /// step clock is set to 0 before each state's Init and moves on once after
+    /// Without a redraw limit it never sleeps: the time left in each 40 ms
+    /// frame is spent redrawing. With one (FrameworkSettings::redrawLimit) it
+    /// draws once at the frame's start, then at most that many times a second,
+    /// sleeping (Delay) in between and until the frame's 40 ms are over; what
+    /// frames overrun is taken off the next ones (up to 400 ms). The step
+    /// clock is set to 0 before each state's Init and moves on once after
     /// each Update. A window close ends the running state (the next one
     /// starts); a quit signal (SIGINT, SIGTERM, SIGHUP) ends it and the run.
     void Run();
     /// Drains SDL's event queue: false as soon as a quit event is read; true
-    /// once the queue is empty.
-    bool ProcessEvents() const;
+    /// once the queue is empty. Joystick events on the way go to the joystick
+    /// service.
+    bool ProcessEvents();
     /// Whether the key is down in this frame's snapshot; with once, only if it
     /// was up in the previous frame's (a new press). key must be an SDL key
     /// symbol; a symbol outside 0..numKeys-1 yields false.
     bool KeyIsPressed(int key, bool once) const;
     /// The mouse's movement since the last call (SDL_GetRelativeMouseState).
     void RelativeMouseState(int* x, int* y) const;
+    /// The pads found at start and what they do, updated by each frame's
+    /// events as the keyboard is.
+    const Joysticks& GetJoysticks() const;
     /// Frames per second over the last full second of Run; 0 during the first.
     int GetFps() const;
     /// Milliseconds since SDL was initialised (or the test tick source): real
@@ -124,7 +133,7 @@ public:
     Uint32 GetStepTicks() const;
     /// The step clock Run moves on; whoever replays or rewinds steps sets it.
     StepClock& GetStepClock();
-    /// Waits ms milliseconds (SDL_Delay). The main loop itself never waits.
+    /// Waits ms milliseconds (SDL_Delay, or the test sleeper if one is set).
     void Delay(Uint32 ms) const;
 
     /// A replacement for SDL_GetTicks behind GetTicks.
@@ -132,6 +141,12 @@ public:
     /// Test seam: replaces the tick source behind GetTicks for every framework;
     /// null restores SDL_GetTicks. A program does not call it.
     static void SetTickSource(TickSource source);
+    /// A replacement for SDL_Delay behind Delay.
+    using Sleeper = void (*)(Uint32 ms);
+    /// Test seam: replaces SDL_Delay behind Delay, so that a test's sleeper
+    /// can move its tick source on instead; null restores SDL_Delay. A
+    /// program does not call it.
+    static void SetSleeper(Sleeper sleeper);
 
     // --- Media: loading and playback ----------------------------------------
     /// Loads a BMP or JPG picture, converted to the screen's format; with
@@ -250,6 +265,10 @@ private:
     // its own while they run: ours are put back before they return.
     bool ApplyVideoMode();
     bool OpenAudio();
+    // With a redraw limit: sleeps until the next redraw is due, lastDraw
+    // milliseconds into the frame and one redraw interval on, or until the
+    // frame's budget is spent if that comes first.
+    void WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBudget) const;
 
     FrameworkSettings settings;
     SDL_Surface* screen;
@@ -264,7 +283,10 @@ private:
     bool drawFps;
     TTF_Font* fpsFont;
     bool noRedraw;
+    // Milliseconds between redraws of one frame; 0: no limit.
+    Uint32 redrawInterval;
     StepClock stepClock;
+    Joysticks joysticks;
     std::list<State*> states;
     GammaValues gamma;
 };

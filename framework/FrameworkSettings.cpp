@@ -12,4 +12,6 @@ FrameworkSettings::FrameworkSettings()
       audioChannels(Default::AUDIO_CHANNELS),
       audioChunkSize(Default::AUDIO_CHUNK_SIZE),
       audioDisabled(Default::AUDIO_DISABLED),
-      version(Default::VERSION) {}
+      version(Default::VERSION),
+      redrawLimit(Default::REDRAW_LIMIT),
+      icon(Default::ICON) {}

@@ -28,8 +28,10 @@ const Uint16 AUDIO_FORMAT = 0x8010;       ///< Signed 16-bit little-endian sampl
 const int AUDIO_CHANNELS = 2;             ///< Stereo.
 const int AUDIO_CHUNK_SIZE = 2048;        ///< The mixer's buffer, in samples.
 const bool AUDIO_DISABLED = false;        ///< Sound on.
+const int REDRAW_LIMIT = 0;               ///< No redraw limit: the loop never sleeps.
 const char* const CAPTION = "Framework";  ///< Window caption.
 const char* const VERSION = "1.0";        ///< The program's version, as the splash screen shows it.
+const char* const ICON = "";              ///< No window icon.
 }  // namespace Default
 
 /// Colours for text and fills; the fourth byte is unused.
@@ -65,4 +67,9 @@ struct FrameworkSettings {
     bool audioDisabled;   ///< Start with sound off: the audio device is not opened until sound is
                           ///< switched on.
     std::string version;  ///< The program's version (Framework::GetVersion, the splash screen).
+    /// Redraws a second after the first draw of each step, the loop sleeping
+    /// in between; 0: no limit, the loop never sleeps.
+    int redrawLimit;
+    /// A BMP picture for the window's icon, magenta see-through; empty: none.
+    std::string icon;
 };

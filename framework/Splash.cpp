@@ -15,11 +15,25 @@ void Splash::Quit() {
 }
 
 // Only a new press counts, so a key still held from an earlier screen does
-// not skip the splash, and the one that ends it does not reach the next.
+// not skip the splash, and the one that ends it does not reach the next. On
+// a pad any button leaves it, since what each button means is the program's.
 void Splash::Input() {
-    if (framework->KeyIsPressed(SDLK_ESCAPE, true) || framework->KeyIsPressed(SDLK_RETURN, true)) {
+    if (framework->KeyIsPressed(SDLK_ESCAPE, true) || framework->KeyIsPressed(SDLK_RETURN, true) ||
+        AnyPadButtonPressed()) {
         SetDone(true);
     }
+}
+
+bool Splash::AnyPadButtonPressed() {
+    const Joysticks& pads = framework->GetJoysticks();
+    for (int pad = 0; pad < pads.GetCount(); ++pad) {
+        for (int button = 0; button < Joysticks::MAX_BUTTONS; ++button) {
+            if (pads.IsButtonDown(pad, button, true)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void Splash::Update() {}

@@ -1,7 +1,7 @@
 /// @class Splash
 /// A ready-made first screen: one full-screen picture with the version line
 /// ("Version: " and FrameworkSettings::version) in its lower left corner,
-/// shown until Escape or Enter is pressed. Only a new press counts, so a key
+/// shown until Escape, Enter or any pad button is pressed. Only a new press counts, so a key
 /// held from an earlier screen does not skip it.
 #pragma once
 
@@ -24,6 +24,8 @@ public:
     void Draw() override;
 
 private:
+    static bool AnyPadButtonPressed();
+
     std::string resFile;
     std::string imageName;
     std::string fontName;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Framework.h"
+#include "PadControls.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
 #include "StateHash.h"
@@ -51,6 +52,12 @@ StepInput Game::ReadKeyboard() {
         }
     }
     input.SetEnterDown(framework->KeyIsPressed(SDLK_RETURN, false));
+    return input;
+}
+
+StepInput Game::ReadPlayers() {
+    StepInput input = ReadKeyboard();
+    PadControls::AddTo(framework->GetJoysticks(), &input);
     return input;
 }
 
@@ -140,7 +147,7 @@ void Game::Input() {
     }
 
     if (replay == nullptr) {
-        stepInput = ReadKeyboard();
+        stepInput = ReadPlayers();
         stepDue = true;
         return;
     }

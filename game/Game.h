@@ -3,7 +3,7 @@
 // media from this screen's resource manager, released after them in Quit.
 //
 // The match advances in steps: each frame's Input takes the step's input
-// (from the keyboard, or from a replay), and its Update plays the step with
+// (from the keyboard and the pads, or from a replay), and its Update plays the step with
 // Step. Escape and the function keys are handled in Input and are not part
 // of a step.
 #pragma once
@@ -53,6 +53,8 @@ public:
 
     // The players' keys on the keyboard now, as a step input.
     static StepInput ReadKeyboard();
+    // The keyboard and the pads together (PadControls), as a step input.
+    static StepInput ReadPlayers();
 
 private:
     // The game's tests read the players and the round flag through it.

@@ -4,12 +4,14 @@
 
 namespace {
 
-// What an option sets: a switch (flag) or a value (value); the other is null.
+// What an option sets: a switch (flag), a text (value) or a whole number
+// (number); the other two are null.
 struct OptionEntry {
     const char* name;
     const char* argument;
     bool Options::*flag;
     std::string Options::*value;
+    int Options::*number;
     const char* help;
 };
 
@@ -18,13 +20,22 @@ struct OptionEntry {
 const char* const FILE_ARGUMENT = "FILE";
 
 const OptionEntry OPTION_TABLE[] = {
-    {"--help", nullptr, &Options::help, nullptr, "print this help and exit"},
-    {"--version", nullptr, &Options::version, nullptr, "print the game's version and exit"},
-    {"--record", FILE_ARGUMENT, nullptr, &Options::recordFile,
+    {"--help", nullptr, &Options::help, nullptr, nullptr, "print this help and exit"},
+    {"--version", nullptr, &Options::version, nullptr, nullptr,
+     "print the game's version and exit"},
+    {"--record", FILE_ARGUMENT, nullptr, &Options::recordFile, nullptr,
      "play as usual and write every step of the match to FILE"},
-    {"--replay", FILE_ARGUMENT, nullptr, &Options::replayFile,
+    {"--replay", FILE_ARGUMENT, nullptr, &Options::replayFile, nullptr,
      "play back the match in FILE, from the game screen on;\n"
      "after its last step the picture stays until Escape"},
+    {"--fullscreen", nullptr, &Options::fullscreen, nullptr, nullptr, "start in full screen"},
+    {"--window", nullptr, &Options::window, nullptr, nullptr, "start in a window (the default)"},
+    {"--no-sound", nullptr, &Options::noSound, nullptr, nullptr,
+     "start with sound off, without opening the sound device;\n"
+     "F5 opens it later"},
+    {"--redraw-limit", "N", nullptr, nullptr, &Options::redrawLimit,
+     "after each step's first picture, redraw at most N times\n"
+     "a second and sleep in between (0, the default: no limit)"},
 };
 const int OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 // Where the help lines start; a help text's line breaks continue there.
@@ -37,6 +48,26 @@ const OptionEntry* FindOption(const std::string& name) {
         }
     }
     return nullptr;
+}
+
+// A whole number from 0 to max written in decimal digits only; false for
+// anything else.
+bool ReadNumber(const std::string& text, int max, int* number) {
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    int result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + (c - '0');
+    }
+    if (result > max) {
+        return false;
+    }
+    *number = result;
+    return true;
 }
 
 }  // namespace
@@ -73,11 +104,24 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
             value = argv[++i];
         }
         // An option where the value should be is a forgotten value.
-        if (value.empty() || value.compare(0, 2, "--") == 0) {
+        const bool forgotten = value.empty() || value.compare(0, 2, "--") == 0;
+        if (entry->number != nullptr) {
+            if (forgotten || !ReadNumber(value, MAX_REDRAW_LIMIT, &(this->*entry->number))) {
+                *error = "option " + name + " needs a number from 0 to " +
+                         std::to_string(MAX_REDRAW_LIMIT);
+                return false;
+            }
+            continue;
+        }
+        if (forgotten) {
             *error = "option " + name + " needs a " + entry->argument;
             return false;
         }
         this->*entry->value = value;
+    }
+    if (fullscreen && window) {
+        *error = "options --fullscreen and --window exclude each other";
+        return false;
     }
     return true;
 }
@@ -95,6 +139,15 @@ void Options::ResolveFilesFrom(const std::string& startDir) {
             file = startDir + (startDir.back() == '/' ? "" : "/") + file;
         }
     }
+}
+
+void Options::ApplyTo(FrameworkSettings* settings) const {
+    // A window unless asked otherwise; --window only states the default.
+    settings->fullscreen = fullscreen;
+    // Off from the start leaves the device closed: a missing or busy one
+    // does not stop the game, and F5 opens it later.
+    settings->audioDisabled = noSound;
+    settings->redrawLimit = redrawLimit;
 }
 
 std::string Options::Help() {
@@ -126,13 +179,23 @@ std::string Options::Help() {
 }
 
 std::string Options::Usage() {
-    std::string usage = "Usage: quellor";
+    // Wrapped before column 80, continued under the first option.
+    const size_t width = 79;
+    const std::string start = "Usage: quellor";
+    std::string usage = start;
+    size_t lineStart = 0;
     for (const OptionEntry& entry : OPTION_TABLE) {
-        usage += std::string(" [") + entry.name;
+        std::string item = std::string(" [") + entry.name;
         if (entry.argument != nullptr) {
-            usage += std::string(" ") + entry.argument;
+            item += std::string(" ") + entry.argument;
         }
-        usage += "]";
+        item += "]";
+        if (usage.size() - lineStart + item.size() > width) {
+            usage += "\n";
+            lineStart = usage.size();
+            usage += std::string(start.size(), ' ');
+        }
+        usage += item;
     }
     return usage + "\nTry \"quellor --help\" for more.\n";
 }

@@ -6,19 +6,34 @@
 
 #include <string>
 
+#include "FrameworkSettings.h"
+
 struct Options {
     bool help = false;
     bool version = false;
     std::string recordFile;
     std::string replayFile;
+    bool fullscreen = false;
+    bool window = false;
+    bool noSound = false;
+    // Redraws a second after each step's first draw; 0 is no limit.
+    int redrawLimit = 0;
+
+    // The largest --redraw-limit accepted.
+    static constexpr int MAX_REDRAW_LIMIT = 1000;
 
     // Reads argv[1] to argv[argc - 1]: "--name", "--name VALUE" or
-    // "--name=VALUE". On an unknown option, a missing value or an option
-    // given twice returns false and sets error to a one-line message.
+    // "--name=VALUE". On an unknown option, a missing or wrong value, an
+    // option given twice or --fullscreen with --window returns false and
+    // sets error to a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the
     // working directory; an empty or relative startDir changes nothing.
     void ResolveFilesFrom(const std::string& startDir);
+
+    // Sets what the start-up options choose in the engine's settings:
+    // full screen or window, sound off, the redraw limit.
+    void ApplyTo(FrameworkSettings* settings) const;
 
     // The full help, for --help.
     static std::string Help();

@@ -51,7 +51,8 @@ int main(int argc, char* argv[]) {
     settings->version = QUELLOR_VERSION;
     settings->scrW = 800;
     settings->scrH = 600;
-    settings->fullscreen = false;
+    settings->icon = "gfx/icon.bmp";
+    options.ApplyTo(settings);
 
     new Framework(settings);
     if (!replaying) {

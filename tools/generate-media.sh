@@ -41,6 +41,8 @@ jpg "$work/splash.bmp" data/gfx/splash.jpg
 for sprite in p1hurt0 p1hurt1 p1hurt2 p1hurt3 p2hurt0 p2hurt1 p2hurt2 p2hurt3 bullet; do
     cp "$work/$sprite.bmp" "data/gfx/$sprite.bmp"
 done
+# The window's icon: the desktop icon's art, small, on the colour key.
+cp "$work/icon.bmp" data/gfx/icon.bmp
 cp "$work/shooting.wav" "$work/explosion.wav" data/sfx/
 # A fixed stream serial number keeps the file the same from run to run.
 oggenc --quiet --quality 4 --serial 20250 --output data/music/music.ogg "$work/music.wav"

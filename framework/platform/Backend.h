@@ -15,6 +15,12 @@
 
 namespace Platform {
 
+// Gives the window the BMP picture in file as its icon, its pure magenta
+// pixels see-through; it must come before the video mode is set. False when
+// the file cannot be read. A page in a browser has an icon of its own: there
+// the call does nothing and answers true.
+bool SetWindowIcon(const char* file);
+
 // Sets the video mode; with SDL_FULLSCREEN in flags the game fills the
 // screen (in a browser: the page's full screen). Null when it cannot be set.
 SDL_Surface* SetVideoMode(int width, int height, int bitsPerPixel, Uint32 flags);

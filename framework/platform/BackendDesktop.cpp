@@ -20,6 +20,18 @@ void JudgeWavFilesAlike() {
 
 namespace Platform {
 
+// SDL makes the icon's mask from the colour key and keeps its own copy.
+bool SetWindowIcon(const char* file) {
+    SDL_Surface* icon = SDL_LoadBMP(file);
+    if (icon == nullptr) {
+        return false;
+    }
+    SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 0, 255));
+    SDL_WM_SetIcon(icon, nullptr);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 SDL_Surface* SetVideoMode(int width, int height, int bitsPerPixel, Uint32 flags) {
     return SDL_SetVideoMode(width, height, bitsPerPixel, flags);
 }

@@ -217,6 +217,12 @@ namespace Platform {
 
 // The browser's full screen is the page's: the canvas keeps its size and the
 // page scales it.
+// The page shows its own icon (packaging/web/); the game's picture is not
+// even packed for the browser.
+bool SetWindowIcon(const char* /*file*/) {
+    return true;
+}
+
 SDL_Surface* SetVideoMode(int width, int height, int bitsPerPixel, Uint32 flags) {
     SDL_Surface* screen = SDL_SetVideoMode(width, height, bitsPerPixel, flags & ~SDL_FULLSCREEN);
     if (screen != nullptr) {

@@ -75,6 +75,7 @@ std::vector<std::string> KeyedFiles() {
         }
     }
     files.push_back("gfx/bullet.bmp");
+    files.push_back("gfx/icon.bmp");
     return files;
 }
 

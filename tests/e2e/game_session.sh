@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end test of a whole game session in a real window under Xvfb: the
-# start-up log and the window title, the splash left with Enter, a round
+# start-up log, the window title and icon, the splash left with Enter, a round
 # played until player 2 wins (player 1 stands in his line of fire), the
 # game's own F1 screenshots of the running and the finished round, Enter for
 # the next round, Escape, exit status 0 and the shut-down log.
@@ -26,6 +26,11 @@ find_window '^Quellor - Build: '
 title=$(timeout "$WAIT_STEP" xdotool getwindowname "$window") || fail "no window title"
 stamp_re='^Quellor - Build: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$'
 [[ $title =~ $stamp_re ]] || fail "window title \"$title\""
+# The window icon: classic SDL hands X a pixmap with a mask, SDL 2 under
+# sdl12-compat the picture itself (32 x 32).
+icon=$(timeout "$WAIT_STEP" xprop -id "$window" WM_HINTS _NET_WM_ICON) || fail "no window properties"
+grep -qE 'bitmap id # to use for icon|_NET_WM_ICON\(CARDINAL\) =[[:space:]]+Icon \(32 x 32\)' <<<"$icon" ||
+    fail "the window has no icon"
 
 # The splash screen is up once its media are loaded; Enter leaves it and the
 # game loads its own.

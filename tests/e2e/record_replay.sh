@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of recording and replaying a match in a real window under
 # Xvfb. The command line first: --help and --version print and exit 0, an
-# unknown option prints the usage and exits 2. Then a match is recorded
+# unknown option prints the usage and exits 2; --no-sound with --fullscreen
+# plays without the (broken) sound device. Then a match is recorded
 # (--record) from the keyboard: both players walk about, then duel until
 # player 2 wins; F1 is pressed while bullets fly and once the round is won,
 # and each time the log tells how many steps the picture shows. Each of those
@@ -57,6 +58,19 @@ hold() {
 
 start_xvfb
 copy_data "$data"
+
+# --- Without sound, in full screen --------------------------------------------
+# A sound device that cannot be opened: --no-sound never tries it.
+start_game env SDL_AUDIODRIVER=none "$program" --no-sound --fullscreen
+find_window '^Quellor - Build: '
+wait_for_log "Resource manager initialized!" 1
+press Escape
+wait_for_log "Resource manager initialized!" 2
+press Escape
+expect_exit 0
+grep -qx "Fullscreen = 1" "$work/out" || fail "--fullscreen: the video block says a window"
+! grep -q "Audio initialized!" "$work/out" || fail "--no-sound opened the sound device"
+
 match="$work/match.qrp"
 start_game "$program" --record "$match"
 find_window '^Quellor - Build: '

@@ -245,6 +245,160 @@ TEST_P(FrameTimingTest, UpdatesAtMost25TimesASecondAndRedrawsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(StartTicks, FrameTimingTest, ::testing::Values(1000u, 0xFFFFFF00u));
 
+// The redraw limit's sleeps go through the sleeper seam, which moves the
+// fake clock on by exactly the time asked for.
+test::FakeClock* sleepingClock = nullptr;
+std::vector<Uint32>* sleeps = nullptr;
+void SleepOnFakeClock(Uint32 ms) {
+    sleeps->push_back(ms);
+    sleepingClock->Advance(ms);
+}
+
+class RedrawLimitTest : public FrameworkRunTest {
+protected:
+    void SetUp() override {
+        FrameworkRunTest::SetUp();
+        sleepingClock = &clock;
+        sleeps = &slept;
+        Framework::SetSleeper(SleepOnFakeClock);
+    }
+    void TearDown() override {
+        Framework::SetSleeper(nullptr);
+        FrameworkRunTest::TearDown();
+    }
+
+    void Restart(int redrawLimit) {
+        instance.reset();
+        FrameworkSettings settings = test::SmallSettings();
+        settings.redrawLimit = redrawLimit;
+        instance = std::make_unique<test::ScopedFramework>(settings);
+    }
+
+    std::vector<Uint32> slept;
+};
+
+TEST_F(RedrawLimitTest, FramesStillStartEvery40MsAndRedrawsKeepTheirDistance) {
+    const struct {
+        int limit;
+        Uint32 drawMs;
+        Uint32 start;
+        int drawsPerFrame;
+        Uint32 minGap;
+    } cases[] = {
+        // 17 ms apart: draws at 0, 17 and 34 ms, then a sleep to 40.
+        {60, 2, 1000, 3, 17},
+        {60, 2, 0xFFFFFFF0u, 3, 17},
+        // A redraw interval of a frame or more leaves only the first draw.
+        {25, 1, 1000, 1, 40},
+        {7, 2, 1000, 1, 40},
+        // 1 ms apart: the draws fill the frame, nothing left to sleep.
+        {1000, 1, 1000, 40, 1},
+        // Uneven draw times: draws at 0, 34 (ceil(1000 / 30)), then 40.
+        {30, 5, 1000, 2, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        journal.clear();
+        slept.clear();
+        Restart(c.limit);
+        clock.Set(c.start);
+        const int frames = 10;
+        ScriptedState* state = Add("a", frames);
+        state->drawMs = c.drawMs;
+        std::vector<Uint32> updateTimes;
+        std::vector<std::vector<Uint32>> drawTimes;
+        state->onUpdate = [&] {
+            updateTimes.push_back(clock.Now());
+            drawTimes.emplace_back();
+        };
+        state->onDraw = [&] { drawTimes.back().push_back(clock.Now()); };
+        Fw()->Run();
+
+        ASSERT_EQ(updateTimes.size(), static_cast<size_t>(frames));
+        for (size_t i = 1; i < updateTimes.size(); ++i) {
+            EXPECT_EQ(static_cast<Uint32>(updateTimes[i] - updateTimes[i - 1]), 40u) << i;
+        }
+        EXPECT_EQ(state->draws, frames * c.drawsPerFrame);
+        for (const std::vector<Uint32>& frame : drawTimes) {
+            for (size_t i = 1; i < frame.size(); ++i) {
+                EXPECT_GE(static_cast<Uint32>(frame[i] - frame[i - 1]), c.minGap);
+            }
+        }
+        // What the draws leave of each frame is slept, not spun.
+        Uint32 sleptMs = 0;
+        for (Uint32 ms : slept) {
+            sleptMs += ms;
+        }
+        EXPECT_EQ(sleptMs, frames * (40 - c.drawsPerFrame * c.drawMs));
+    }
+}
+
+// A sleep that wakes up late shortens the next frame by as much, so that the
+// steps keep 25 a second.
+test::FakeClock* lateClock = nullptr;
+void SleepOneMsLong(Uint32 ms) {
+    lateClock->Advance(ms + 1);
+}
+
+TEST_F(RedrawLimitTest, ALateWakeUpIsMadeUpInTheNextFrame) {
+    Restart(60);
+    lateClock = &clock;
+    Framework::SetSleeper(SleepOneMsLong);
+    ScriptedState* state = Add("a", 26);
+    state->drawMs = 2;
+    std::vector<Uint32> updateTimes;
+    state->onUpdate = [&] { updateTimes.push_back(clock.Now()); };
+    Fw()->Run();
+    ASSERT_EQ(updateTimes.size(), 26u);
+    // Every frame but the first is 1 ms late at its end and 1 ms short of
+    // its 40 ms to make up for it.
+    EXPECT_EQ(updateTimes.back() - updateTimes.front(), 25u * 40u + 1u);
+    EXPECT_EQ(state->draws, 26 * 3);
+}
+
+TEST_F(RedrawLimitTest, AStallIsMadeUpByTheNextFramesUpToTenFrames) {
+    const struct {
+        Uint32 stallMs;
+        Uint32 lost;
+    } cases[] = {{100, 0}, {400, 0}, {470, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stallMs);
+        Restart(60);
+        ScriptedState* state = Add("a", 30);
+        state->drawMs = 2;
+        std::vector<Uint32> updateTimes;
+        state->onUpdate = [&] { updateTimes.push_back(clock.Now()); };
+        state->onDraw = [&] {
+            if (state->draws == 3 * 3 + 1) {
+                clock.Advance(c.stallMs);
+            }
+        };
+        Fw()->Run();
+        ASSERT_EQ(updateTimes.size(), 30u);
+        // Frame 3's first draw takes drawMs + stallMs; the frames after it
+        // run back to back until the steps are on their 40 ms again. Of a
+        // 470 ms stall, 2 + 470 - 40 ms are owed, 400 of them made up.
+        EXPECT_EQ(updateTimes.back() - updateTimes.front(), 29u * 40u + c.lost);
+    }
+}
+
+TEST_F(RedrawLimitTest, ADrawLongerThanTheFrameNeverSleeps) {
+    Restart(60);
+    ScriptedState* state = Add("a", 5);
+    state->drawMs = 45;
+    Fw()->Run();
+    EXPECT_EQ(state->draws, 5);
+    EXPECT_TRUE(slept.empty());
+}
+
+TEST_F(RedrawLimitTest, WithoutALimitTheLoopNeverSleeps) {
+    ScriptedState* state = Add("a", 6);
+    state->drawMs = 1;
+    Fw()->Run();
+    EXPECT_EQ(state->draws, 6 * 40);
+    EXPECT_TRUE(slept.empty());
+}
+
 TEST_F(FrameworkRunTest, DrawLongerThanTheFrameEndsItAfterOneDraw) {
     ScriptedState* state = Add("a", 5);
     state->drawMs = 45;

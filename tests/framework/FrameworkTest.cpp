@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "MediaFiles.h"
 #include "State.h"
 #include "TestSupport.h"
 
@@ -174,6 +175,26 @@ TEST(FrameworkLifecycleTest, WindowCaptionCarriesTheBuildStamp) {
     program->SetCaption("Another title");
     EXPECT_EQ(WindowCaption(), "Another title");
     EXPECT_EQ(program->GetVersion(), "1.2");
+}
+
+TEST(FrameworkLifecycleTest, AWindowIconThatCannotBeReadOnlyWarns) {
+    test::ScratchDir scratch;
+    test::WriteBmp("icon.bmp", 32, 32, Color::magenta);
+    test::WriteFile("text.bmp", "not a picture");
+    const struct {
+        const char* icon;
+        bool warned;
+    } cases[] = {{"", false}, {"icon.bmp", false}, {"missing.bmp", true}, {"text.bmp", true}};
+    for (const auto& c : cases) {
+        FrameworkSettings settings = ProgramSettings();
+        settings.icon = c.icon;
+        test::ScopedFramework program(settings);
+        const std::string warning =
+            std::string("Warning: Can't load the window icon ") + c.icon + "!\n";
+        EXPECT_EQ(program.log().Text().find(warning) != std::string::npos, c.warned) << c.icon;
+        // The window is made all the same, right after the icon.
+        EXPECT_NE(program.log().Text().find("Video mode set!"), std::string::npos);
+    }
 }
 
 TEST(FrameworkLifecycleTest, KeepsItsOwnCopyOfTheSettings) {

@@ -146,6 +146,48 @@ private:
     test::FakeClock* clock;
 };
 
+// Puts a pad's button press on SDL's queue after the third frame's draw.
+class PadButtonPressed : public Splash {
+public:
+    PadButtonPressed(test::FakeClock* clock, int button)
+        : Splash("splash.txt", "splash", "font"), clock(clock), button(button) {}
+    void Input() override {
+        ++frames;
+        Splash::Input();
+    }
+    void Draw() override {
+        Splash::Draw();
+        clock->Advance(40);
+        if (frames == 3) {
+            SDL_Event event{};
+            event.type = SDL_JOYBUTTONDOWN;
+            event.jbutton.which = 1;
+            event.jbutton.button = static_cast<Uint8>(button);
+            event.jbutton.state = SDL_PRESSED;
+            SDL_PushEvent(&event);
+        }
+        if (frames == 10) {
+            SetDone(true);
+        }
+    }
+    int frames = 0;
+
+private:
+    test::FakeClock* clock;
+    int button;
+};
+
+TEST_F(SplashTest, AnyPadButtonEndsItInTheFrameThatReadsThePress) {
+    for (int button : {0, 7, 31}) {
+        test::FakeClock clock;
+        test::ScopedFramework fw;
+        auto* splash = new PadButtonPressed(&clock, button);
+        fw->AddState(splash);
+        fw->Run();
+        EXPECT_EQ(splash->frames, 4) << button;
+    }
+}
+
 TEST_F(SplashTest, OnlyANewPressOfEnterCountsInTheSplashAndInTheNextScreen) {
     test::ScopedFramework fw;
     test::FakeClock clock;

@@ -1,9 +1,12 @@
 #include "Options.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -64,6 +67,101 @@ TEST(OptionsTest, AWrongCommandLineIsNamedInOneLine) {
     }
 }
 
+TEST(OptionsTest, ReadsTheStartUpSwitchesAndTheRedrawLimit) {
+    const struct {
+        std::vector<const char*> args;
+        bool fullscreen;
+        bool window;
+        bool noSound;
+        int redrawLimit;
+    } cases[] = {
+        {{}, false, false, false, 0},
+        {{"--fullscreen"}, true, false, false, 0},
+        {{"--window", "--no-sound"}, false, true, true, 0},
+        {{"--redraw-limit", "60"}, false, false, false, 60},
+        {{"--redraw-limit=0", "--fullscreen"}, true, false, false, 0},
+        {{"--redraw-limit", "1000"}, false, false, false, 1000},
+        {{"--redraw-limit=007"}, false, false, false, 7},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.fullscreen, c.fullscreen);
+        EXPECT_EQ(options.window, c.window);
+        EXPECT_EQ(options.noSound, c.noSound);
+        EXPECT_EQ(options.redrawLimit, c.redrawLimit);
+    }
+}
+
+TEST(OptionsTest, AWrongRedrawLimitOrBothScreenModesAreRefused) {
+    const char* const range = "option --redraw-limit needs a number from 0 to 1000";
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--redraw-limit"}, range},
+        {{"--redraw-limit", "--no-sound"}, range},
+        {{"--redraw-limit", "-1"}, range},
+        {{"--redraw-limit", "1001"}, range},
+        {{"--redraw-limit=60fps"}, range},
+        {{"--redraw-limit= 60"}, range},
+        {{"--redraw-limit", "99999999999999999999"}, range},
+        {{"--no-sound=1"}, "option --no-sound takes no value"},
+        {{"--fullscreen", "--window"}, "options --fullscreen and --window exclude each other"},
+        {{"--window", "--window"}, "option --window given twice"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseArgs(c.args, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Whether the mixer has an audio device open.
+bool AudioDeviceOpen() {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
+}
+
+TEST(OptionsTest, TheStartUpSwitchesChooseTheScreenAndLeaveTheSoundDeviceClosed) {
+    const struct {
+        std::vector<const char*> args;
+        bool fullscreen;
+        bool audioOpen;
+        int redrawLimit;
+    } cases[] = {
+        {{}, false, true, 0},
+        {{"--window"}, false, true, 0},
+        {{"--fullscreen", "--redraw-limit=60"}, true, true, 60},
+        {{"--no-sound"}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
+        // The engine's defaults are full screen with sound: every switch
+        // must say what it means, not lean on them.
+        FrameworkSettings settings;
+        options.ApplyTo(&settings);
+        EXPECT_EQ(settings.redrawLimit, c.redrawLimit);
+        test::ScopedFramework framework(settings);
+        EXPECT_EQ(framework->IsFullscreen(), c.fullscreen);
+        EXPECT_EQ(framework->GetAudioDisabled(), !c.audioOpen);
+        EXPECT_EQ(AudioDeviceOpen(), c.audioOpen);
+        if (!c.audioOpen) {
+            // F5 opens the device later.
+            EXPECT_EQ(framework.log().Text().find("Audio initialized!"), std::string::npos);
+            framework->ToggleAudioDisabled();
+            EXPECT_TRUE(AudioDeviceOpen());
+            EXPECT_NE(framework.log().Text().find("Audio initialized!"), std::string::npos);
+        }
+    }
+}
+
 TEST(OptionsTest, RelativeFilesAreTakenFromTheFolderTheGameWasStartedFrom) {
     const struct {
         const char* startDir;
@@ -89,12 +187,15 @@ TEST(OptionsTest, RelativeFilesAreTakenFromTheFolderTheGameWasStartedFrom) {
 TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
+              "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
     for (const char* line : {"\n  --help          print", "\n  --version       print",
                              "\n  --record FILE   play", "\n  --replay FILE   play",
                              "\n                  after its last step the picture stays until "
-                             "Escape\n"}) {
+                             "Escape\n",
+                             "\n  --fullscreen    start", "\n  --window        start",
+                             "\n  --no-sound      start", "\n  --redraw-limit N after"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Canvas.h"
 #include "Geometry.h"
@@ -76,23 +77,52 @@ void PaintShot(Canvas& canvas, float s) {
 
 }  // namespace
 
-bool WriteIcon(int size, const std::string& colourPath, const std::string& alphaPath) {
+namespace {
+
+// The icon's colours; coverage receives the tile's coverage, 0 to 1, per
+// pixel, row by row. Edge pixels keep the tile's own colour.
+Canvas PaintIcon(int size, std::vector<float>* coverage) {
     const float s = static_cast<float>(size);
     const Layer tile = Tile(size);
     Canvas colour(size, size, {0.0f, 0.0f, 0.0f});
-    Canvas alpha(size, size, {0.0f, 0.0f, 0.0f});
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const size_t i = static_cast<size_t>(y) * size + x;
-            // Edge pixels keep the tile's own colour; the alpha channel fades them.
-            colour.Set(x, y, tile.colors[i]);
-            const float a = tile.coverage[i] * 255.0f;
-            alpha.Set(x, y, {a, a, a});
+            colour.Set(x, y, tile.colors[static_cast<size_t>(y) * size + x]);
         }
     }
+    *coverage = tile.coverage;
     PaintDivide(colour, s);
     PaintGunner(colour, BlueTeam(), s, false);
     PaintGunner(colour, OrangeTeam(), s, true);
     PaintShot(colour, s);
+    return colour;
+}
+
+}  // namespace
+
+bool WriteIcon(int size, const std::string& colourPath, const std::string& alphaPath) {
+    std::vector<float> coverage;
+    const Canvas colour = PaintIcon(size, &coverage);
+    Canvas alpha(size, size, {0.0f, 0.0f, 0.0f});
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float a = coverage[static_cast<size_t>(y) * size + x] * 255.0f;
+            alpha.Set(x, y, {a, a, a});
+        }
+    }
     return colour.SaveBmp(colourPath) && alpha.SaveBmp(alphaPath);
+}
+
+bool WriteKeyedIcon(int size, const std::string& path) {
+    std::vector<float> coverage;
+    Canvas keyed = PaintIcon(size, &coverage);
+    const Rgb key = {255.0f, 0.0f, 255.0f};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (coverage[static_cast<size_t>(y) * size + x] < 0.5f) {
+                keyed.Set(x, y, key);
+            }
+        }
+    }
+    return keyed.SaveBmp(path);
 }

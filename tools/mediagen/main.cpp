@@ -55,6 +55,7 @@ bool MakeMedia(const std::string& fontPath, const std::string& out) {
         std::snprintf(alpha, sizeof(alpha), "/icon-%d-alpha.bmp", size);
         ok = Report(WriteIcon(size, out + colour, out + alpha), colour) && ok;
     }
+    ok = Report(WriteKeyedIcon(WINDOW_ICON_SIZE, out + "/icon.bmp"), "icon") && ok;
     return ok;
 }
 
