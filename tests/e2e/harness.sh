@@ -164,10 +164,16 @@ red_in_winner_area() {
 # screenshot_once_won VARIABLE [WAITS]: F1 again and again until a screenshot
 # shows the winner line, its path stored in VARIABLE; returns 1 if none does
 # within WAITS (4) times WAIT_STEP. Bullets cross the field in about five
-# seconds at 25 steps a second; a slow machine takes longer.
+# seconds at 25 steps a second; a slow machine takes longer. Player 2 fires
+# again before each further screenshot: the game takes one step a frame, so
+# on a loaded machine (valgrind beside other tests) fewer steps than the
+# real time pass, and a shot within 500 ms of step time of the last one is
+# refused. Player 1 stays in the line of fire, so a refused shot is made up.
 screenshot_once_won() {
-    local deadline=$((SECONDS + ${2:-4} * WAIT_STEP))
+    local deadline=$((SECONDS + ${2:-4} * WAIT_STEP)) first=1
     while :; do
+        [ -n "$first" ] || press Control_L
+        first=""
         sleep "$HOLD"
         screenshot "$1"
         [ "$(red_in_winner_area "${!1}")" -lt 200 ] || return 0
