@@ -76,9 +76,12 @@ start_game() {
 
 # find_window NAME-REGEX: waits for the visible window and points the
 # keyboard at it (there is no window manager to give it the focus). An error
-# box instead fails at once with its text; a timeout shows every window.
+# box instead, or the program's end, fails at once, the box with its text;
+# so the wait can be long (four steps' time) for a start on a loaded
+# machine. A timeout shows every window.
 find_window() {
-    display_find_window "$1" "$WAIT_STEP" "$game_pid" "$work/out" || fail "$display_failure"
+    display_find_window "$1" $((4 * WAIT_STEP)) "$game_pid" "$work/out" ||
+        fail "$display_failure"
     timeout -k 5 "$WAIT_STEP" xdotool mousemove --window "$window" 10 10 ||
         fail "cannot move the pointer into the window"
     timeout -k 5 "$WAIT_STEP" xdotool windowfocus --sync "$window" 2>/dev/null || true
