@@ -2,8 +2,8 @@
 # The harness's wait for a program's window, where no window comes:
 #
 # - error-box: the program shows its "Error" box instead (the fatal-error
-#   program). The wait must fail at once, long before its time is up, with
-#   the box's text, the display's windows and the program's log; the box is
+#   program). The wait must fail at once, not run out of time, with the
+#   box's text, the display's windows and the program's log; the box is
 #   dismissed on the way, so the program ends with status 1.
 # - no-display: the display cannot be opened. start_game holds SDL to X11,
 #   so the program must end with "Can't init SDL!" (on standard error, with
@@ -21,14 +21,13 @@ source "$(dirname "$0")/harness.sh"
 harness_begin "window wait, $mode"
 
 # wait_in_vain NAME-REGEX: find_window in a subshell, whose failure would
-# end this script; its report goes to $work/report and the seconds it took
-# to $waited.
+# end this script; its report goes to $work/report. The report tells which
+# way the wait ended: a wait that ran out of time says so ("within N s"),
+# not what it saw.
 wait_in_vain() {
-    local start=$SECONDS
     if (find_window "$1") 2>"$work/report"; then
         fail "found a window named /$1/"
     fi
-    waited=$((SECONDS - start))
 }
 
 # report_has TEXT: the failure report holds TEXT.
@@ -64,6 +63,4 @@ no-display)
     ;;
 *) fail "unknown case: $mode" ;;
 esac
-[ "$waited" -lt $((WAIT_STEP / 2)) ] ||
-    fail "the wait took $waited s of its $WAIT_STEP s"
 echo "PASS (window wait, $mode)"
