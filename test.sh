@@ -13,6 +13,10 @@ source tools/install-deps.sh
 quellor_install_deps
 
 jobs=$(nproc)
+# Tests run two per core: the whole-program tests spend most of their time
+# waiting for a window, a log line or a held key, each on an X server of its
+# own.
+test_jobs=$((2 * jobs))
 
 # fuzz TARGET SEED-CORPUS SECONDS: runs a fuzzer on a scratch copy of its
 # seed corpus (it adds what it finds to the corpus directory).
@@ -42,7 +46,7 @@ echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset sanitize -j "$jobs" --label-exclude slow
+    ctest --preset sanitize -j "$test_jobs" --label-exclude slow
 
 # The site is served on 127.0.0.1 and played in headless Chromium; the whole
 # run is bounded, and the script stops the browser and the server it starts.
@@ -74,7 +78,7 @@ echo "$(grep -c ' ns \| us \| ms ' build/bench-smoke.log) benchmarks ran"
 # Each run names the SDL it loads and stops at once if it is not the one meant.
 sdl=$(build/bin/which-sdl --expect classic)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$jobs"
+ctest --preset default -j "$test_jobs"
 
 # sdl12-compat installs beside classic SDL in a folder of its own; first on
 # the library path, it is what every program of the run loads. Tests that
@@ -86,4 +90,4 @@ compat_dir=$(dpkg -L libsdl1.2-compat | sed -n 's|/libSDL-1\.2\.so[.0-9]*$||p' |
 export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 sdl=$(build/bin/which-sdl --expect sdl12-compat)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$jobs" --label-exclude no-sdl --fixture-exclude-setup 'deb|installed-engine'
+ctest --preset default -j "$test_jobs" --label-exclude no-sdl --fixture-exclude-setup 'deb|installed-engine'

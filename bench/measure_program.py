@@ -15,7 +15,8 @@ outside without changing the program:
 Flips, steps and the loading bar's screen fills come from the preload library
 libquellor-frame-trace.so (bench/frame_trace.c), stamped with CLOCK_MONOTONIC
 like this script's own clock. The game runs in a copy of data/ with SDL's
-dummy audio driver. Needs Xvfb, xdotool and /usr/bin/time (package time).
+dummy audio driver, held to SDL's X11 video driver. Needs Xvfb, xdotool,
+xwininfo and /usr/bin/time (package time).
 
 Usage: bench/measure_program.py [--build build] [--runs 5]
 """
@@ -23,6 +24,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import struct
 import subprocess
@@ -40,9 +42,13 @@ def now():
 
 
 def start_xvfb(work):
+    """A private X server. -noreset: a server resets when its last client
+    leaves, and SDL's probe connection, closed just before its real one, is
+    that last client on a fresh server; the real one then fails."""
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=[write_fd], stderr=open(os.path.join(work, "xvfb.log"), "w"))
     os.close(write_fd)
     with os.fdopen(read_fd) as display:
@@ -86,7 +92,7 @@ class Run:
         shutil.copytree(os.path.join(ROOT, "data"), data)
         self.trace_path = os.path.join(work, "trace")
         self.time_path = os.path.join(work, "time")
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy",
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                    QUELLOR_FRAME_TRACE=self.trace_path,
                    LD_PRELOAD=os.path.join(build, "lib", "libquellor-frame-trace.so"))
         self.env = dict(os.environ, DISPLAY=display)
@@ -94,7 +100,7 @@ class Run:
         self.start = now()
         self.process = subprocess.Popen(
             ["/usr/bin/time", "-v", "-o", self.time_path, os.path.join(build, "bin", "quellor")],
-            cwd=data, env=env, stdout=subprocess.PIPE, text=True)
+            cwd=data, env=env, stdout=subprocess.PIPE, text=True, start_new_session=True)
         self.reader = threading.Thread(target=self.read_log, daemon=True)
         self.reader.start()
 
@@ -103,17 +109,47 @@ class Run:
             self.lines.append((now(), line.rstrip("\n")))
 
     def wait_for_line(self, text, count=1, timeout=30):
+        """Waits for the log line; the program's error box instead, or its
+        end, fails at once (with the display's windows for the box)."""
         deadline = time.monotonic() + timeout
+        next_look = 0
         while time.monotonic() < deadline:
             if sum(1 for _, line in self.lines if line == text) >= count:
                 return
+            if self.process.poll() is not None:
+                raise RuntimeError("the program ended (status %d) before the log showed %r"
+                                   % (self.process.returncode, text))
+            if time.monotonic() >= next_look:
+                next_look = time.monotonic() + 0.5
+                if self.error_box_shown():
+                    raise RuntimeError("an error box instead of %r; the log:\n%s\n%s" % (
+                        text, "\n".join(line for _, line in self.lines), self.window_tree()))
             time.sleep(0.01)
-        raise RuntimeError("the log never showed %r" % text)
+        raise RuntimeError("the log never showed %r\n%s" % (text, self.window_tree()))
+
+    def error_box_shown(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Error$"],
+                               env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               timeout=10)
+        return found.returncode == 0 and found.stdout.strip() != b""
+
+    def window_tree(self):
+        return subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=10).stdout
+
+    def stop(self):
+        """Ends the program and GNU time, its parent, if they still run
+        (after a failure); they have a process group of their own."""
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
 
     def play(self):
         self.wait_for_line("Resource manager initialized!")
         time.sleep(1.5)
-        subprocess.run(["xdotool", "mousemove", "400", "300"], env=self.env, check=True)
+        subprocess.run(["xdotool", "mousemove", "400", "300"], env=self.env, check=True,
+                       timeout=10)
         self.enter = now()
         press("Return", self.env)
         self.wait_for_line("Resource manager initialized!", count=2)
@@ -181,6 +217,7 @@ def main():
     for run_number in range(1, args.runs + 1):
         work = tempfile.mkdtemp(prefix="quellor-measure-")
         xvfb, display = start_xvfb(work)
+        run = None
         try:
             run = Run(os.path.abspath(args.build), work, display)
             status = run.play()
@@ -188,6 +225,8 @@ def main():
                 sys.exit("run %d: exit status %d" % (run_number, status))
             figures = run.figures()
         finally:
+            if run is not None:
+                run.stop()
             xvfb.terminate()
             xvfb.wait(timeout=10)
             shutil.rmtree(work, ignore_errors=True)

@@ -43,7 +43,7 @@ press Return
 
 find_window '^Error$'
 # Only the key press is sent: the box is gone before a release could reach it.
-timeout "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
+timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
 expect_exit 1
 
 printf '%s\n' "${extra[@]}" "Error:" "$message" "Shutting down framework..." \

@@ -46,7 +46,7 @@ expect_status_1() {
 }
 
 if [ "$mode" = nodisplay ]; then
-    env -u DISPLAY timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
+    env -u DISPLAY timeout -k 10 "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
     game_pid=$!
     expect_status_1
     check_log
@@ -57,38 +57,37 @@ if [ "$mode" = nodisplay ]; then
 fi
 
 start_xvfb
-timeout "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
+timeout -k 10 "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
 game_pid=$!
 
-window=$(timeout "$WAIT_WINDOW" xdotool search --sync --onlyvisible --name '^Error$' | head -n 1) ||
-    fail "no visible window titled \"Error\""
-[ -n "$window" ] || fail "no visible window titled \"Error\""
-timeout "$WAIT_WINDOW" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+find_window '^Error$'
+timeout -k 5 "$WAIT_WINDOW" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
     fail "the dialog does not accept WM_DELETE_WINDOW"
 
 if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
     mkdir -p "$QUELLOR_E2E_SCREENSHOTS"
-    timeout 10 import -window "$window" "$QUELLOR_E2E_SCREENSHOTS/fatal-error-dialog.png" || true
+    timeout -k 5 10 import -window "$window" "$QUELLOR_E2E_SCREENSHOTS/fatal-error-dialog.png" ||
+        true
 fi
 
 # Layout of the dialog's bottom edge: the OK button is centred, 28 pixels
 # high, 18 pixels above the bottom.
-eval "$(timeout "$WAIT_WINDOW" xdotool getwindowgeometry --shell "$window")"
+eval "$(timeout -k 5 "$WAIT_WINDOW" xdotool getwindowgeometry --shell "$window")"
 button_x=$((WIDTH / 2))
 button_y=$((HEIGHT - 18 - 14))
 
 # Only the key press is sent: the box is gone before a release could reach it.
 case "$mode" in
-enter) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Return ;;
-escape) timeout "$WAIT_WINDOW" xdotool keydown --window "$window" Escape ;;
+enter) timeout -k 5 "$WAIT_WINDOW" xdotool keydown --window "$window" Return ;;
+escape) timeout -k 5 "$WAIT_WINDOW" xdotool keydown --window "$window" Escape ;;
 click)
     # A click beside the button must not dismiss the box.
-    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
+    timeout -k 5 "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
     sleep 0.5
     kill -0 "$game_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
-    timeout "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+    timeout -k 5 "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
     ;;
-close) timeout "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
+close) timeout -k 5 "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
 *) fail "unknown way to dismiss: $mode" ;;
 esac
 

@@ -25,7 +25,7 @@ harness_begin "fatal error in full screen, $origin, $dismiss"
 wait_for_grab() {
     local deadline=$((SECONDS + WAIT_STEP)) held
     while :; do
-        held=$(timeout "$WAIT_STEP" "$grab_probe") || fail "the grab probe failed"
+        held=$(timeout -k 5 "$WAIT_STEP" "$grab_probe") || fail "the grab probe failed"
         [ "$held" = none ] || break
         [ $SECONDS -lt $deadline ] || fail "the program holds no grab: it is not in full screen"
         kill -0 "$game_pid" 2>/dev/null || fail "the program ended before full screen"
@@ -58,7 +58,7 @@ esac
 wait_for_grab
 
 # Held until the harness ends: the box opens over a key still down.
-timeout "$WAIT_STEP" xdotool keydown "$trigger" || fail "xdotool keydown $trigger"
+timeout -k 5 "$WAIT_STEP" xdotool keydown "$trigger" || fail "xdotool keydown $trigger"
 find_window '^Error$'
 dismiss_error_box "$dismiss"
 expect_exit 1

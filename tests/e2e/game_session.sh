@@ -23,7 +23,7 @@ copy_data "$data"
 start_game "$program"
 
 find_window '^Quellor - Build: '
-title=$(timeout "$WAIT_STEP" xdotool getwindowname "$window") || fail "no window title"
+title=$(timeout -k 5 "$WAIT_STEP" xdotool getwindowname "$window") || fail "no window title"
 stamp_re='^Quellor - Build: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$'
 [[ $title =~ $stamp_re ]] || fail "window title \"$title\""
 # The window icon: classic SDL hands X a pixmap with a mask, SDL 2 under

@@ -44,22 +44,13 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display number itself and writes it to fd 3 once ready,
-# so parallel runs never race for one. Key repeat starts only after a minute:
-# a held key is one press, also for an error box that opens meanwhile.
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+
+# A private X server (display.sh: -noreset, a free display number). Key
+# repeat starts only after a minute: a held key is one press, also for an
+# error box that opens meanwhile.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ardelay 60000 3>"$work/display" \
-        2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    local _
-    for _ in $(seq 100); do
-        if [ -s "$work/display" ]; then
-            export DISPLAY=":$(head -n 1 "$work/display")"
-            return
-        fi
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    display_start "$work" 800x600x24 -ardelay 60000 && return
     cat "$work/xvfb.log" >&2
     fail "Xvfb did not start"
 }
@@ -71,26 +62,29 @@ copy_data() {
 
 # start_game [WRAPPER...] PROGRAM: runs the program (under the wrapper, if
 # any) in $work/data with SDL's disk audio driver, so that no sound card is
-# needed; the log goes to $work/out. A sanitizer build leaves X11's own leaks
-# to the suppressions.
+# needed; the log goes to $work/out. SDL is held to X11: a display that
+# fails must end in "Can't init SDL!", never in another video driver. A
+# sanitizer build leaves X11's own leaks to the suppressions.
 start_game() {
     local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
     (cd "$work/data" &&
-        exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+        exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
             LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$lsan:print_suppressions=0" \
-            timeout "$WAIT_GAME" "$@" >"$work/out" 2>"$work/err") &
+            timeout -k 10 "$WAIT_GAME" "$@" >"$work/out" 2>"$work/err") &
     game_pid=$!
 }
 
 # find_window NAME-REGEX: waits for the visible window and points the
-# keyboard at it (there is no window manager to give it the focus).
+# keyboard at it (there is no window manager to give it the focus). An error
+# box instead, or the program's end, fails at once, the box with its text;
+# so the wait can be long (four steps' time) for a start on a loaded
+# machine. A timeout shows every window.
 find_window() {
-    window=$(timeout "$WAIT_STEP" xdotool search --sync --onlyvisible --name "$1" | head -n 1) ||
-        fail "no visible window named /$1/"
-    [ -n "$window" ] || fail "no visible window named /$1/"
-    timeout "$WAIT_STEP" xdotool mousemove --window "$window" 10 10 ||
+    display_find_window "$1" $((4 * WAIT_STEP)) "$game_pid" "$work/out" ||
+        fail "$display_failure"
+    timeout -k 5 "$WAIT_STEP" xdotool mousemove --window "$window" 10 10 ||
         fail "cannot move the pointer into the window"
-    timeout "$WAIT_STEP" xdotool windowfocus --sync "$window" 2>/dev/null || true
+    timeout -k 5 "$WAIT_STEP" xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
 # log_count LINE: how many log lines are exactly LINE.
@@ -111,9 +105,9 @@ wait_for_log() {
 
 # press KEY...: holds the keys down together, then lets them go.
 press() {
-    timeout "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
+    timeout -k 5 "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
     sleep "$HOLD"
-    timeout "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+    timeout -k 5 "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
     sleep "$GAP"
 }
 
@@ -173,10 +167,16 @@ red_in_winner_area() {
 # screenshot_once_won VARIABLE [WAITS]: F1 again and again until a screenshot
 # shows the winner line, its path stored in VARIABLE; returns 1 if none does
 # within WAITS (4) times WAIT_STEP. Bullets cross the field in about five
-# seconds at 25 steps a second; a slow machine takes longer.
+# seconds at 25 steps a second; a slow machine takes longer. Player 2 fires
+# again before each further screenshot: the game takes one step a frame, so
+# on a loaded machine (valgrind beside other tests) fewer steps than the
+# real time pass, and a shot within 500 ms of step time of the last one is
+# refused. Player 1 stays in the line of fire, so a refused shot is made up.
 screenshot_once_won() {
-    local deadline=$((SECONDS + ${2:-4} * WAIT_STEP))
+    local deadline=$((SECONDS + ${2:-4} * WAIT_STEP)) first=1
     while :; do
+        [ -n "$first" ] || press Control_L
+        first=""
         sleep "$HOLD"
         screenshot "$1"
         [ "$(red_in_winner_area "${!1}")" -lt 200 ] || return 0
@@ -208,12 +208,12 @@ expect_log_tail() {
 # the key press is sent: the box is gone before a release could reach it.
 dismiss_error_box() {
     case "$1" in
-    enter) timeout "$WAIT_STEP" xdotool keydown --window "$window" Return ;;
-    escape) timeout "$WAIT_STEP" xdotool keydown --window "$window" Escape ;;
+    enter) timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return ;;
+    escape) timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Escape ;;
     click)
         local WINDOW WIDTH HEIGHT X Y SCREEN
-        eval "$(timeout "$WAIT_STEP" xdotool getwindowgeometry --shell "$window")"
-        timeout "$WAIT_STEP" xdotool mousemove --window "$window" $((WIDTH / 2)) \
+        eval "$(timeout -k 5 "$WAIT_STEP" xdotool getwindowgeometry --shell "$window")"
+        timeout -k 5 "$WAIT_STEP" xdotool mousemove --window "$window" $((WIDTH / 2)) \
             $((HEIGHT - 18 - 14)) click 1
         ;;
     *) fail "unknown way to dismiss the error box: $1" ;;

@@ -37,7 +37,7 @@ round)
     wait_for_log "Resource manager initialized!" 2
     press F2
     # Player 1 moves while the signal comes; the key stays down.
-    timeout "$WAIT_STEP" xdotool keydown Down || fail "xdotool keydown Down"
+    timeout -k 5 "$WAIT_STEP" xdotool keydown Down || fail "xdotool keydown Down"
     ;;
 won)
     press Return

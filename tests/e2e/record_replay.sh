@@ -21,16 +21,16 @@ harness_begin record-replay
 
 # --- The command line ------------------------------------------------------
 status=0
-"$program" --help >"$work/help" 2>"$work/help.err" || status=$?
+timeout -k 5 "$WAIT_STEP" "$program" --help >"$work/help" 2>"$work/help.err" || status=$?
 [ "$status" -eq 0 ] || fail "--help: exit status $status"
 grep -q -- "--replay FILE" "$work/help" || fail "--help does not list --replay FILE"
 [ ! -s "$work/help.err" ] || fail "--help wrote to standard error"
 status=0
-version=$("$program" --version) || status=$?
+version=$(timeout -k 5 "$WAIT_STEP" "$program" --version) || status=$?
 [ "$status" -eq 0 ] && [ "$version" = "Quellor 1.2" ] ||
     fail "--version: \"$version\", exit status $status"
 status=0
-"$program" --record >/dev/null 2>"$work/usage" || status=$?
+timeout -k 5 "$WAIT_STEP" "$program" --record >/dev/null 2>"$work/usage" || status=$?
 [ "$status" -eq 2 ] || fail "--record without a file: exit status $status, expected 2"
 grep -qx "quellor: option --record needs a FILE" "$work/usage" || fail "no message for --record"
 grep -q "^Usage: quellor \[--help\]" "$work/usage" || fail "no usage after a wrong option"
@@ -51,9 +51,9 @@ screenshot_steps() {
 hold() {
     local seconds=$1
     shift
-    timeout "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
+    timeout -k 5 "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
     sleep "$seconds"
-    timeout "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+    timeout -k 5 "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
 }
 
 start_xvfb
@@ -148,7 +148,7 @@ lines=$(wc -l <"$match")
 head -c -3 "$match" >"$work/damaged.qrp"
 start_game "$program" --replay "$work/damaged.qrp"
 find_window '^Error$'
-timeout "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
+timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
 expect_exit 1
 message="Replay $work/damaged.qrp, line $lines: the file ends in the middle of this line!"
 printf '%s\n' "Error:" "$message" >"$work/expected"

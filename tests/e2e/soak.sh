@@ -67,9 +67,10 @@ random_phase() {
         if [ "$pick" -lt 10 ]; then
             # A key of player 1 and one of player 2 held together, briefly.
             local one=${keys[RANDOM % 5]} two=${keys[5 + RANDOM % 5]}
-            timeout "$WAIT_STEP" xdotool keydown "$one" keydown "$two" || fail "xdotool keydown"
+            timeout -k 5 "$WAIT_STEP" xdotool keydown "$one" keydown "$two" ||
+                fail "xdotool keydown"
             sleep "0.$((5 + RANDOM % 30))"
-            timeout "$WAIT_STEP" xdotool keyup "$one" keyup "$two" || fail "xdotool keyup"
+            timeout -k 5 "$WAIT_STEP" xdotool keyup "$one" keyup "$two" || fail "xdotool keyup"
         elif [ "$pick" -eq 10 ]; then
             soak_screenshot shot
             rm -f "$shot"
@@ -88,9 +89,9 @@ random_phase() {
 # The end-of-round prompt stands at (270, 300) in pure yellow; nothing else
 # on the field is pure yellow.
 duel() {
-    timeout "$WAIT_STEP" xdotool keydown Up keydown w || fail "xdotool keydown"
+    timeout -k 5 "$WAIT_STEP" xdotool keydown Up keydown w || fail "xdotool keydown"
     sleep 2
-    timeout "$WAIT_STEP" xdotool keyup Up keyup w || fail "xdotool keyup"
+    timeout -k 5 "$WAIT_STEP" xdotool keyup Up keyup w || fail "xdotool keyup"
     press Control_L
     press Control_L
     press Control_L

@@ -34,7 +34,8 @@ die() {
     exit 1
 }
 
-# Polls a condition every 0.1 s for at most $1 seconds.
+# Polls a condition every 0.1 s for at most $1 seconds (conditions that
+# only read files; the window is looked for more gently, below).
 wait_for() {
     local seconds=$1
     shift
@@ -64,21 +65,16 @@ elsewhere="$scratch/an unrelated folder"
 mkdir -p "$home" "$elsewhere"
 player_dir=$home/.local/share/quellor
 
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-display_known() { [ -s "$scratch/display" ]; }
-wait_for 10 display_known || die "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+# A display of our own (display.sh: -noreset, a free display number).
+source "$(dirname "$0")/../e2e/display.sh"
+display_start "$scratch" 1024x768x24 || die "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 
 (
     cd "$elsewhere"
     # SDL is held to X11: should the display fail, the game then ends with
     # "Can't init SDL!" at once instead of trying the console drivers.
     exec env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" SDL_VIDEODRIVER=x11 \
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$launcher"
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null timeout -k 10 240 "$launcher"
 ) >"$log" 2>&1 &
 game_pid=$!
 
@@ -90,14 +86,9 @@ managers_ready() {
 }
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
 
-window=
-find_window() {
-    game_running || die "the game ended early"
-    window=$(xdotool search --onlyvisible --name '^Quellor' 2>/dev/null | head -n 1)
-    [ -n "$window" ]
-}
-# Generous bounds: the suite runs this beside other whole-program tests.
-wait_for 60 find_window || die "no Quellor window appeared (Xvfb: $(cat "$scratch/xvfb.log"))"
+# Generous bounds: the suite runs this beside other whole-program tests. An
+# error box instead of the game's window fails at once, with its text.
+display_find_window '^Quellor' 60 "$game_pid" "$log" || die "$display_failure"
 wait_for 60 managers_ready 1 || die "the title screen's media did not load"
 game_running || die "the game ended on the title screen"
 
@@ -108,11 +99,12 @@ game_running || die "the game ended on the title screen"
 hold() {
     local key=$1 seconds=$2
     shift 2
-    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    xdotool keydown "$key"
+    timeout -k 5 5 xdotool windowfocus --sync "$window" 2>/dev/null ||
+        timeout -k 5 5 xdotool windowfocus "$window"
+    timeout -k 5 5 xdotool keydown "$key"
     local seen=0
     wait_for "$seconds" "$@" || seen=$?
-    xdotool keyup "$key" 2>/dev/null || true
+    timeout -k 5 5 xdotool keyup "$key" 2>/dev/null || true
     return "$seen"
 }
 
