@@ -106,6 +106,9 @@ public:
     TTF_Font* LoadFont(std::string file, int size);
     void FreeImage(SDL_Surface* surface) const;
     void PlaySoundA(Mix_Chunk* sound) const;
+    // While held, PlaySoundA plays nothing: whoever plays steps a second time
+    // (a rewound network match) holds the sounds they made the first time.
+    void SetSoundsHeld(bool held);
     void PlayMusic(Mix_Music* music, bool loop) const;
     void HaltMusic() const;
 
@@ -168,6 +171,7 @@ private:
     int numKeys;
     bool audioDisabled;
     bool audioOpen;
+    bool soundsHeld;
     Uint32 maxFps;
     int frames;
     int fps;
