@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Framework.h"
+#include "NetSession.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
 #include "StateHash.h"
@@ -32,7 +33,13 @@ Game::Game()
       recorder(nullptr),
       stepDue(false),
       stepsPlayed(0),
-      replayEnded(false) {}
+      replayEnded(false),
+      net(nullptr),
+      port(0),
+      ownKeys(0),
+      finishedSteps(0),
+      finishedRoundOver(false),
+      netEndHandled(false) {}
 
 void Game::SetReplay(Replay* replay) {
     this->replay = replay;
@@ -90,6 +97,16 @@ void Game::Init() {
     lastInput = StepInput();
     stepsPlayed = 0;
     replayEnded = false;
+    finishedSteps = 0;
+    finishedRoundOver = false;
+    netEndHandled = false;
+    if (net != nullptr) {
+        if (joinHost.empty()) {
+            net->Host(port, framework->GetTicks());
+        } else {
+            net->Join(joinHost, port, framework->GetTicks());
+        }
+    }
 
     if (replay != nullptr) {
         framework->Output("Replaying " + replay->GetFileName() + ": " +
@@ -122,7 +139,7 @@ void Game::Input() {
     if (framework->KeyIsPressed(SDLK_F1, true)) {
         framework->MakeScreenshot("screenshot");
         // Tells which step of a recorded match the picture shows.
-        if (replay != nullptr || recorder != nullptr) {
+        if (replay != nullptr || recorder != nullptr || net != nullptr) {
             framework->Output("Screenshot after " + Count(stepsPlayed) + " steps!");
         }
     }
@@ -138,6 +155,10 @@ void Game::Input() {
     if (framework->KeyIsPressed(SDLK_F5, true)) {
         framework->ToggleAudioDisabled();
     }
+    if (net != nullptr) {
+        InputNetwork();
+        return;
+    }
 
     if (replay == nullptr) {
         stepInput = ReadKeyboard();
@@ -152,6 +173,10 @@ void Game::Input() {
 }
 
 void Game::Update() {
+    if (net != nullptr) {
+        UpdateNetwork();
+        return;
+    }
     if (!stepDue) {
         return;
     }
@@ -214,6 +239,9 @@ void Game::Draw() {
         const std::string winner =
             std::string("Player ") + (players[0]->IsDead() ? "2" : "1") + " has won this round.";
         framework->DrawShadowedText(winner, 270, 250, FONT("font"), Color::red, true);
+    }
+    if (net != nullptr) {
+        DrawNetworkMessage();
     }
 }
 

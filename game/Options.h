@@ -11,10 +11,19 @@ struct Options {
     bool version = false;
     std::string recordFile;
     std::string replayFile;
+    // A network match: --host [PORT] (hosting true) or --join HOST[:PORT]
+    // (joinHost set); port is NetSession::DEFAULT_PORT unless one is given.
+    bool hosting = false;
+    std::string hostPort;
+    std::string joinAddress;
+    std::string joinHost;
+    unsigned port = 0;
 
     // Reads argv[1] to argv[argc - 1]: "--name", "--name VALUE" or
-    // "--name=VALUE". On an unknown option, a missing value or an option
-    // given twice returns false and sets error to a one-line message.
+    // "--name=VALUE" (an optional value only when it does not start with
+    // "--"). On an unknown option, a missing value, an option given twice, a
+    // bad port or options that exclude each other (--host, --join and
+    // --replay) returns false and sets error to a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the
     // working directory; an empty or relative startDir changes nothing.
@@ -25,4 +34,8 @@ struct Options {
     // The short usage: every option on one line, and where the help is; for
     // the message after a wrong one.
     static std::string Usage();
+
+private:
+    // Checks the network options and sets joinHost and port from them.
+    bool ParseNetwork(std::string* error);
 };
