@@ -41,7 +41,7 @@ const OptionEntry OPTION_TABLE[] = {
 };
 const int OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 // Where the help lines start; a help text's line breaks continue there.
-const size_t HELP_COLUMN = 18;
+const size_t HELP_COLUMN = 21;
 
 const OptionEntry* FindOption(const std::string& name) {
     for (const OptionEntry& entry : OPTION_TABLE) {
