@@ -41,7 +41,9 @@ NetSession::NetSession(const Config& config)
       nextHashStep(0),
       divergedStep(0),
       malformed(0),
-      stalledFrames(0) {}
+      stalledFrames(0),
+      stalledLastFrame(false),
+      hashesMatched(0) {}
 
 NetSession::~NetSession() {
     if (link != nullptr) {
@@ -346,6 +348,7 @@ void NetSession::CompareHashes(NetGame* game) {
                     Number(it->first) + ".");
             return;
         }
+        ++hashesMatched;
         remoteHashes.erase(remote);
         it = localHashes.erase(it);
     }
@@ -357,9 +360,14 @@ void NetSession::CompareHashes(NetGame* game) {
 }
 
 bool NetSession::ShouldStall() const {
+    // Never two frames in a row: holding a frame is a step of delay for this
+    // side's keys, so the gap closes one step at a time.
+    if (stalledLastFrame) {
+        return false;
+    }
     // How far this side runs ahead of the other: the other side's inputs
     // arrive half a round trip late, so that much of the gap is expected.
-    const Sint64 halfTrip = GetRoundTrip() / 2 / config.stepLength;
+    const Sint64 halfTrip = (GetRoundTrip() / 2 + config.stepLength / 2) / config.stepLength;
     const Sint64 ahead = Sint64(sync.GetLocalCount()) - sync.GetRemoteCount() - halfTrip;
     return ahead >= 2;
 }
@@ -382,7 +390,8 @@ void NetSession::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
         return;
     }
     sync.Settle(game);
-    if (ShouldStall()) {
+    stalledLastFrame = ShouldStall();
+    if (stalledLastFrame) {
         ++stalledFrames;
     } else {
         if (sync.WantsLocalInput()) {

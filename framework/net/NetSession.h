@@ -83,8 +83,10 @@ public:
     Uint64 GetMalformedPackets() const { return malformed; }
     Uint64 GetBytesSent() const;
     Uint32 GetRoundTrip() const;
-    // Steps this side held back so as not to run ahead of the other one.
+    // Frames in which this side held back so as not to run ahead of the other.
     Uint64 GetStalledFrames() const { return stalledFrames; }
+    // State hashes compared with the other side's and found equal.
+    Uint64 GetHashesMatched() const { return hashesMatched; }
 
 private:
     void Log(const std::string& line) const;
@@ -128,4 +130,6 @@ private:
     Uint32 divergedStep;
     Uint64 malformed;
     Uint64 stalledFrames;
+    bool stalledLastFrame;
+    Uint64 hashesMatched;
 };
