@@ -45,7 +45,7 @@ public:
     // packet is not one Decode would accept or the buffer is too small.
     size_t Encode(Uint8* buffer, size_t capacity) const;
     // True and the packet in out when data is a whole valid packet within
-    // the window; false, and out unspecified, otherwise.
+    // the window; false otherwise, with out left in no particular state.
     static bool Decode(const Uint8* data, size_t size, const Window& window, NetPacket* out);
 
     Kind kind;

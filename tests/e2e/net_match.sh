@@ -70,13 +70,16 @@ start_xvfb() {
 }
 
 # start_side SIDE ARGS...: the game on the side's display, in its own copy of
-# the data, with SDL's disk audio driver.
+# the data, with SDL's disk audio driver. A sanitizer build leaves X11's own
+# leaks to the suppressions.
 start_side() {
     local side=$1
     shift
+    local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
     cp -r "$data" "$work/$side/data"
     (cd "$work/$side/data" &&
         exec env DISPLAY="${display[$side]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+            LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$lsan:print_suppressions=0" \
             timeout -k 5 "$WAIT_GAME" "$program" "$@" >"$work/$side/out" 2>"$work/$side/err") &
     game_pid[$side]=$!
 }

@@ -1,13 +1,19 @@
-// Measures a network match between two real game screens in one process, on
-// SDL's dummy drivers, through the tests' impairment relay on 127.0.0.1: both
-// sides play random keys (walks, a shot about twice a second, Enter every
-// 3 s) at the game's own 25 steps a second for a given time. Prints one line
-// of figures per side and the match's verdict:
+// A network match between two real game screens in one process, on SDL's
+// dummy drivers, through the tests' impairment relay on 127.0.0.1: both sides
+// play random keys (walks, a shot about twice a second, Enter every 75
+// frames) for a given time, a frame every FRAME-MS (40, the game's own pace,
+// unless given). Prints one line of figures per side and the match's verdict:
 //   side, bytes sent per second, added local delay in steps (mean, largest),
 //   frames held back, rewinds and steps played again per second, mean time
-//   of a rewind, hashes compared; then whether the match ever diverged.
+//   of a rewind, hashes compared equal, steps final; then whether the match
+//   diverged. Exits 0 when both sides still play the same match at the end,
+//   1 when it diverged or ended, 2 on bad usage.
 //
-// Usage: quellor-net-measure ROUND-TRIP-MS JITTER-MS LOSS-% DUP-% SECONDS SEED [PORT]
+// The suite runs it with short frames and a relay delay to match (the same
+// match in steps, four times as fast); bench/measure_net.sh at full pace.
+//
+// Usage: net-random-play ROUND-TRIP-MS JITTER-MS LOSS-% DUP-% SECONDS SEED [PORT [FRAME-MS]]
+// (the relay listens on PORT + 1).
 #include <SDL.h>
 #include <unistd.h>
 
@@ -130,15 +136,21 @@ struct Side {
 int main(int argc, char* argv[]) {
     if (argc < 7) {
         std::fprintf(stderr,
-                     "Usage: quellor-net-measure ROUND-TRIP-MS JITTER-MS LOSS-%% DUP-%% SECONDS "
-                     "SEED [PORT]\n");
+                     "Usage: net-random-play ROUND-TRIP-MS JITTER-MS LOSS-%% DUP-%% SECONDS "
+                     "SEED [PORT [FRAME-MS]]\n");
         return 2;
     }
     const Uint32 roundTrip = static_cast<Uint32>(std::atoi(argv[1]));
     const Uint32 seconds = static_cast<Uint32>(std::atoi(argv[5]));
     const Uint32 seed = static_cast<Uint32>(std::atoi(argv[6]));
+    // Port 0: one of the process's own.
+    const int givenPort = argc > 7 ? std::atoi(argv[7]) : 0;
     const Uint16 port =
-        static_cast<Uint16>(argc > 7 ? std::atoi(argv[7]) : 31000 + getpid() % 1000);
+        static_cast<Uint16>(givenPort != 0 ? givenPort : 31000 + getpid() % 1000 * 2);
+    const Uint32 frameMs = static_cast<Uint32>(argc > 8 ? std::atoi(argv[8]) : 40);
+    if (frameMs == 0) {
+        return 2;
+    }
 
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -171,6 +183,7 @@ int main(int argc, char* argv[]) {
     config.protocol = 1;
     config.gameVersion = QUELLOR_VERSION;
     config.inputMask = StepInput::SIDE_BITS;
+    config.stepLength = frameMs;
     Game* games[2] = {new Game(), new Game()};
     games[0]->Init();
     games[1]->Init();
@@ -193,7 +206,9 @@ int main(int argc, char* argv[]) {
             guest.Frame(frame, now);
             ++frame;
             // As the game's frame loop: a late frame is not made up for.
-            nextFrame = static_cast<Sint32>(now - nextFrame) > 40 ? now + 40 : nextFrame + 40;
+            nextFrame = static_cast<Sint32>(now - nextFrame) > static_cast<Sint32>(frameMs)
+                            ? now + frameMs
+                            : nextFrame + frameMs;
             if (!playing && host.session.GetPhase() == NetSession::PLAYING &&
                 guest.session.GetPhase() == NetSession::PLAYING) {
                 playing = true;
@@ -250,5 +265,7 @@ int main(int argc, char* argv[]) {
     delete games[1];
     delete framework;
     delete settings;
-    return diverged ? 1 : 0;
+    const bool stillPlaying = host.session.GetPhase() == NetSession::PLAYING &&
+                              guest.session.GetPhase() == NetSession::PLAYING;
+    return stillPlaying ? 0 : 1;
 }
