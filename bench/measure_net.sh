@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The network figures of docs/performance.md: a match between two game
-# screens through the tests' relay on 127.0.0.1 (build/bin/quellor-net-measure),
+# screens through the tests' relay on 127.0.0.1 (build/bin/net-random-play),
 # with random play on both sides at 25 steps a second.
 #   - at round trips of 0, 50, 100 and 200 ms (no jitter, no loss), SECONDS each
 #     (60 by default): bytes sent, added local delay, rewinds;
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 long=${2:-600}
-measure=build/bin/quellor-net-measure
+measure=build/bin/net-random-play
 port=$((32000 + ($$ % 1000) * 8))
 for trip in 0 50 100 200; do
     echo "== round trip $trip ms, $seconds s"
