@@ -27,7 +27,8 @@ relay=$(realpath "$5")
 HOLD=0.6
 GAP=0.3
 WAIT_STEP=20
-WAIT_GAME=150
+WAIT_WINDOW=60
+WAIT_GAME=200
 
 work=$(mktemp -d)
 declare -A xvfb_pid=() game_pid=() display=() window=()
@@ -53,20 +54,33 @@ fail() {
 }
 
 # start_xvfb SIDE: a private X server for the side, its display in display[SIDE].
+# The number is drawn from 200 to 999 among those without a socket, abstract
+# or in /tmp: other machines' test servers may share this network namespace
+# but not its /tmp, where Xvfb -displayfd looks for free numbers, and a
+# client would reach theirs through the abstract socket.
 start_xvfb() {
     mkdir -p "$work/$1"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ardelay 60000 3>"$work/$1/display" \
+    local n try
+    for try in $(seq 20); do
+        n=$((200 + RANDOM % 800))
+        if ! grep -q "@/tmp/.X11-unix/X$n\b" /proc/net/unix && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            break
+        fi
+    done
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset -ardelay 60000 \
         2>"$work/$1/xvfb.log" &
     xvfb_pid[$1]=$!
     local _
     for _ in $(seq 100); do
-        if [ -s "$work/$1/display" ]; then
-            display[$1]=":$(head -n 1 "$work/$1/display")"
+        if DISPLAY=":$n" timeout 2 xdpyinfo >/dev/null 2>&1; then
+            display[$1]=":$n"
             return
         fi
+        kill -0 "${xvfb_pid[$1]}" 2>/dev/null || break
         sleep 0.1
     done
-    fail "Xvfb did not start for $1"
+    cat "$work/$1/xvfb.log" >&2
+    fail "Xvfb did not start for $1 on :$n"
 }
 
 # start_side SIDE ARGS...: the game on the side's display, in its own copy of
@@ -90,8 +104,12 @@ x() {
     DISPLAY="${display[$side]}" timeout -k 2 "$WAIT_STEP" xdotool "$@"
 }
 
+# find_window SIDE: waits for the side's game window (up to WAIT_WINDOW: a
+# game starting beside other tests on a loaded machine has taken over 20 s to
+# open it) and points the keyboard at it.
 find_window() {
-    window[$1]=$(x "$1" search --sync --onlyvisible --name "^Quellor" | head -n 1) ||
+    window[$1]=$(DISPLAY="${display[$1]}" timeout -k 2 "$WAIT_WINDOW" \
+        xdotool search --sync --onlyvisible --name "^Quellor" | head -n 1) ||
         fail "no window on $1's display ${display[$1]}: $(DISPLAY=${display[$1]} xdotool search --name . 2>&1 | head -n 3)"
     x "$1" mousemove --window "${window[$1]}" 10 10 || fail "no pointer on $1's display"
     x "$1" windowfocus --sync "${window[$1]}" 2>/dev/null || true
