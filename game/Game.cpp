@@ -120,6 +120,11 @@ void Game::Init() {
 }
 
 void Game::Quit() {
+    if (net != nullptr) {
+        framework->Output("Network match: " + Count(net->GetSync().GetFinalSteps()) +
+                          " steps played on both sides, " + Count(net->GetMalformedPackets()) +
+                          " malformed packets dropped!");
+    }
     if (recorder != nullptr) {
         framework->Output("Recorded " + Count(recorder->GetStepCount()) + " steps to " +
                           recorder->GetFileName() + "!");

@@ -49,9 +49,6 @@ NetSession::~NetSession() {
     if (link != nullptr) {
         Platform::NetClose(link);
     }
-    if (malformed > 0) {
-        Log("Dropped " + Number(malformed) + " malformed network packets!");
-    }
 }
 
 void NetSession::Log(const std::string& line) const {

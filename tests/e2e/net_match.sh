@@ -227,6 +227,7 @@ expect_exit join 0
 wait_for_log host "Player 2 has left the game." 1 8
 press host Return
 expect_exit host 0
-grep -qxF "Dropped "*" malformed network packets!" "$work/host/out" "$work/join/out" &&
-    fail "malformed packets between two good games"
+for side in host join; do
+    wait_for_log "$side" "Network match: [0-9]+ steps played on both sides, 0 malformed packets dropped!" 1
+done
 echo "PASS (net-match $mode)"
