@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end test of a network match: two games on 127.0.0.1, each in its own
 # Xvfb with its own keyboard. The host plays player 1, the joining side
-# player 2. Player 2 fires three times at player 1 (who stands in his line of
+# player 2. Player 2 fires at player 1 (who stands in his line of
 # fire) until the round is won; both logs must then name the same step,
 # winner, scores and state hash, and F1 screenshots of both screens must be
 # identical. Enter on the joining side starts the next round on both, player
@@ -158,6 +158,17 @@ expect_exit() {
 
 ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
 
+# fire_until_round SIDE N: the side fires again and again (each shot hits the
+# other player, who stands in his row) until the host's log has its N-th
+# round line, so that a press lost on a loaded machine costs only time.
+fire_until_round() {
+    local deadline=$((SECONDS + 60))
+    while [ "$(log_count host "$ROUND_RE")" -lt "$2" ]; do
+        [ $SECONDS -lt $deadline ] || fail "round $2 not won within 60 s of shooting"
+        press "$1" Control_L
+    done
+}
+
 # same_round N WINNER SCORES: both logs hold their N-th round line, the same
 # on both, with that winner and those scores; both screens are identical.
 same_round() {
@@ -210,16 +221,13 @@ if [ "$mode" = killed ]; then
     echo "PASS (net-match $mode)"
     exit 0
 fi
-press join Control_L
-press join Control_L
+fire_until_round join 1
 same_round 1 2 0:300
 
 # Enter from the joining side starts the next round on both; the host's
 # player now wins it with his other key set (W A S D and left Ctrl).
 press join Return
-press host Control_L
-press host Control_L
-press host Control_L
+fire_until_round host 2
 same_round 2 1 300:300
 
 press join Escape
