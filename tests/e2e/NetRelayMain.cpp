@@ -28,8 +28,8 @@ int main(int argc, char* argv[]) {
     const Uint32 seconds = static_cast<Uint32>(std::atoi(argv[8]));
     test::UdpRelay relay;
     std::string error;
-    if (!relay.Open(static_cast<Uint16>(std::atoi(argv[1])), static_cast<Uint16>(std::atoi(argv[2])),
-                    impairment, &error)) {
+    if (!relay.Open(static_cast<Uint16>(std::atoi(argv[1])),
+                    static_cast<Uint16>(std::atoi(argv[2])), impairment, &error)) {
         std::fprintf(stderr, "e2e-net-relay: %s\n", error.c_str());
         return 1;
     }
