@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quellor and runs the whole test suite headless: the resource list
-# and replay fuzzers for a bounded time, the suite under AddressSanitizer and
+# Builds Quellor and runs the whole test suite headless: the resource list,
+# replay and network packet fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
 # a smoke run of the benchmarks, the engine's reference (Doxygen, warnings as
 # errors), and last the normal build's suite (unit and end-to-end tests, the
@@ -36,11 +36,14 @@ fuzz() {
 }
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer replay-fuzzer
+cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer replay-fuzzer \
+    net-packet-fuzzer
 echo "== Fuzzing the resource list reader (60 s)"
 fuzz resource-list-fuzzer tests/fuzz/corpus 60
 echo "== Fuzzing the replay reader (30 s)"
 fuzz replay-fuzzer tests/fuzz/replay-corpus 30
+echo "== Fuzzing the network packet decoder (30 s)"
+fuzz net-packet-fuzzer tests/fuzz/net-corpus 30
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null

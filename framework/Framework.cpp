@@ -87,6 +87,7 @@ Framework::Framework(FrameworkSettings* settings)
       numKeys(0),
       audioDisabled(false),
       audioOpen(false),
+      soundsHeld(false),
       maxFps(25),
       frames(0),
       fps(0),

@@ -169,6 +169,10 @@ public:
     /// Plays the sound once on a free channel (8 play at once; a sound with
     /// none free is dropped). Does nothing for null or while audio is off.
     void PlaySoundA(Mix_Chunk* sound) const;
+    /// While held, PlaySoundA plays nothing: whoever plays steps a second
+    /// time (a rewound network match) holds the sounds they made the first
+    /// time.
+    void SetSoundsHeld(bool held);
     /// Plays the music from its start, in a loop or once, in place of any
     /// music playing. Does nothing for null or while audio is off.
     void PlayMusic(Mix_Music* music, bool loop) const;
@@ -277,6 +281,7 @@ private:
     int numKeys;
     bool audioDisabled;
     bool audioOpen;
+    bool soundsHeld;
     Uint32 maxFps;
     int frames;
     int fps;

@@ -72,8 +72,12 @@ void Framework::FreeImage(SDL_Surface* surface) const {
     SDL_FreeSurface(surface);
 }
 
+void Framework::SetSoundsHeld(bool held) {
+    soundsHeld = held;
+}
+
 void Framework::PlaySoundA(Mix_Chunk* sound) const {
-    if (!audioDisabled && audioOpen && sound != nullptr) {
+    if (!audioDisabled && !soundsHeld && audioOpen && sound != nullptr) {
         Mix_PlayChannelTimed(-1, sound, 0, -1);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Framework.h"
+#include "NetSession.h"
 #include "PadControls.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
@@ -33,7 +34,13 @@ Game::Game()
       recorder(nullptr),
       stepDue(false),
       stepsPlayed(0),
-      replayEnded(false) {}
+      replayEnded(false),
+      net(nullptr),
+      port(0),
+      ownKeys(0),
+      finishedSteps(0),
+      finishedRoundOver(false),
+      netEndHandled(false) {}
 
 void Game::SetReplay(Replay* replay) {
     this->replay = replay;
@@ -97,6 +104,16 @@ void Game::Init() {
     lastInput = StepInput();
     stepsPlayed = 0;
     replayEnded = false;
+    finishedSteps = 0;
+    finishedRoundOver = false;
+    netEndHandled = false;
+    if (net != nullptr) {
+        if (joinHost.empty()) {
+            net->Host(port, framework->GetTicks());
+        } else {
+            net->Join(joinHost, port, framework->GetTicks());
+        }
+    }
 
     if (replay != nullptr) {
         framework->Output("Replaying " + replay->GetFileName() + ": " +
@@ -110,6 +127,11 @@ void Game::Init() {
 }
 
 void Game::Quit() {
+    if (net != nullptr) {
+        framework->Output("Network match: " + Count(net->GetSync().GetFinalSteps()) +
+                          " steps played on both sides, " + Count(net->GetMalformedPackets()) +
+                          " malformed packets dropped!");
+    }
     if (recorder != nullptr) {
         framework->Output("Recorded " + Count(recorder->GetStepCount()) + " steps to " +
                           recorder->GetFileName() + "!");
@@ -129,7 +151,7 @@ void Game::Input() {
     if (framework->KeyIsPressed(SDLK_F1, true)) {
         framework->MakeScreenshot("screenshot");
         // Tells which step of a recorded match the picture shows.
-        if (replay != nullptr || recorder != nullptr) {
+        if (replay != nullptr || recorder != nullptr || net != nullptr) {
             framework->Output("Screenshot after " + Count(stepsPlayed) + " steps!");
         }
     }
@@ -145,6 +167,10 @@ void Game::Input() {
     if (framework->KeyIsPressed(SDLK_F5, true)) {
         framework->ToggleAudioDisabled();
     }
+    if (net != nullptr) {
+        InputNetwork();
+        return;
+    }
 
     if (replay == nullptr) {
         stepInput = ReadPlayers();
@@ -159,6 +185,10 @@ void Game::Input() {
 }
 
 void Game::Update() {
+    if (net != nullptr) {
+        UpdateNetwork();
+        return;
+    }
     if (!stepDue) {
         return;
     }
@@ -221,6 +251,9 @@ void Game::Draw() {
         const std::string winner =
             std::string("Player ") + (players[0]->IsDead() ? "2" : "1") + " has won this round.";
         framework->DrawShadowedText(winner, 270, 250, FONT("font"), Color::red, true);
+    }
+    if (net != nullptr) {
+        DrawNetworkMessage();
     }
 }
 

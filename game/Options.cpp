@@ -1,11 +1,15 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "NetSession.h"
 
 namespace {
 
 // What an option sets: a switch (flag), a text (value) or a whole number
-// (number); the other two are null.
+// (number), the others null; or both flag and value for an option whose
+// value may be left out (argument in brackets).
 struct OptionEntry {
     const char* name;
     const char* argument;
@@ -14,6 +18,10 @@ struct OptionEntry {
     int Options::*number;
     const char* help;
 };
+
+bool IsOptional(const OptionEntry& entry) {
+    return entry.argument != nullptr && entry.argument[0] == '[';
+}
 
 // An argument named FILE is a file name, resolved against the folder the
 // game was started from.
@@ -36,10 +44,15 @@ const OptionEntry OPTION_TABLE[] = {
     {"--redraw-limit", "N", nullptr, nullptr, &Options::redrawLimit,
      "after each step's first picture, redraw at most N times\n"
      "a second and sleep in between (0, the default: no limit)"},
+    {"--host", "[PORT]", &Options::hosting, &Options::hostPort, nullptr,
+     "wait on UDP port PORT for a player to --join, and play\n"
+     "player 1 (left) against him"},
+    {"--join", "HOST[:PORT]", nullptr, &Options::joinAddress, nullptr,
+     "join the game hosted on the machine HOST, as player 2"},
 };
 const int OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 // Where the help lines start; a help text's line breaks continue there.
-const size_t HELP_COLUMN = 18;
+const size_t HELP_COLUMN = 21;
 
 const OptionEntry* FindOption(const std::string& name) {
     for (const OptionEntry& entry : OPTION_TABLE) {
@@ -70,7 +83,52 @@ bool ReadNumber(const std::string& text, int max, int* number) {
     return true;
 }
 
+// A decimal port from 1 to 65535.
+bool ParsePort(const std::string& text, unsigned* port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    if (value < 1 || value > 65535) {
+        return false;
+    }
+    *port = static_cast<unsigned>(value);
+    return true;
+}
+
 }  // namespace
+
+bool Options::ParseNetwork(std::string* error) {
+    port = NetSession::DEFAULT_PORT;
+    if (hosting && !joinAddress.empty()) {
+        *error = "options --host and --join exclude each other";
+        return false;
+    }
+    if ((hosting || !joinAddress.empty()) && !replayFile.empty()) {
+        *error = "a network game cannot be a --replay";
+        return false;
+    }
+    if (hosting && !hostPort.empty() && !ParsePort(hostPort, &port)) {
+        *error = "option --host needs a PORT from 1 to 65535, not \"" + hostPort + "\"";
+        return false;
+    }
+    if (joinAddress.empty()) {
+        return true;
+    }
+    const std::string::size_type colon = joinAddress.rfind(':');
+    joinHost = joinAddress.substr(0, colon);
+    if (colon != std::string::npos && !ParsePort(joinAddress.substr(colon + 1), &port)) {
+        *error = "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"" +
+                 joinAddress + "\"";
+        return false;
+    }
+    if (joinHost.empty()) {
+        *error = "option --join needs a HOST";
+        return false;
+    }
+    return true;
+}
 
 bool Options::Parse(int argc, const char* const* argv, std::string* error) {
     bool seen[OPTION_COUNT] = {};
@@ -89,6 +147,15 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
             return false;
         }
         alreadySeen = true;
+        if (IsOptional(*entry)) {
+            this->*entry->flag = true;
+            if (equals != std::string::npos) {
+                this->*entry->value = argument.substr(equals + 1);
+            } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                this->*entry->value = argv[++i];
+            }
+            continue;
+        }
         if (entry->argument == nullptr) {
             if (equals != std::string::npos) {
                 *error = "option " + name + " takes no value";
@@ -123,7 +190,7 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
         *error = "options --fullscreen and --window exclude each other";
         return false;
     }
-    return true;
+    return ParseNetwork(error);
 }
 
 void Options::ResolveFilesFrom(const std::string& startDir) {

@@ -19,13 +19,23 @@ struct Options {
     // Redraws a second after each step's first draw; 0 is no limit.
     int redrawLimit = 0;
 
+    // A network match: --host [PORT] (hosting true) or --join HOST[:PORT]
+    // (joinHost set); port is NetSession::DEFAULT_PORT unless one is given.
+    bool hosting = false;
+    std::string hostPort;
+    std::string joinAddress;
+    std::string joinHost;
+    unsigned port = 0;
+
     // The largest --redraw-limit accepted.
     static constexpr int MAX_REDRAW_LIMIT = 1000;
 
     // Reads argv[1] to argv[argc - 1]: "--name", "--name VALUE" or
-    // "--name=VALUE". On an unknown option, a missing or wrong value, an
-    // option given twice or --fullscreen with --window returns false and
-    // sets error to a one-line message.
+    // "--name=VALUE" (an optional value only when it does not start with
+    // "--"). On an unknown option, a missing or wrong value, an option given
+    // twice, a bad port or options that exclude each other (--fullscreen and
+    // --window; --host, --join and --replay) returns false and sets error to
+    // a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the
     // working directory; an empty or relative startDir changes nothing.
@@ -40,4 +50,8 @@ struct Options {
     // The short usage: every option on one line, and where the help is; for
     // the message after a wrong one.
     static std::string Usage();
+
+private:
+    // Checks the network options and sets joinHost and port from them.
+    bool ParseNetwork(std::string* error);
 };

@@ -188,3 +188,22 @@ void Player::AddToHash(StateHash& hash) const {
         bullet.AddToHash(hash);
     }
 }
+
+void Player::Save(Snapshot* snapshot) const {
+    snapshot->rect = rect;
+    snapshot->hits = hits;
+    snapshot->dead = dead;
+    snapshot->score = score;
+    snapshot->lastShotTime = lastShotTime;
+    snapshot->bullets = bullets;
+}
+
+void Player::Restore(const Snapshot& snapshot) {
+    rect = snapshot.rect;
+    hits = snapshot.hits;
+    dead = snapshot.dead;
+    score = snapshot.score;
+    lastShotTime = snapshot.lastShotTime;
+    bullets = snapshot.bullets;
+    image = hurtImages[hits < DEAD_HITS ? hits : DEAD_HITS];
+}

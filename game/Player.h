@@ -46,6 +46,18 @@ public:
     // Place, size, hits, score, the time of the last shot and every bullet.
     void AddToHash(StateHash& hash) const;
 
+    // Everything the steps change, to go back to (a rewound network match).
+    struct Snapshot {
+        SDL_Rect rect;
+        int hits;
+        bool dead;
+        int score;
+        Uint32 lastShotTime;
+        std::list<Bullet> bullets;
+    };
+    void Save(Snapshot* snapshot) const;
+    void Restore(const Snapshot& snapshot);
+
 private:
     SDL_Surface* hurtImages[4];
     SDL_Surface* bulletImage;

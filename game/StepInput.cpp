@@ -49,3 +49,20 @@ PlayerInput StepInput::ForPlayer(int player, const StepInput& previous) const {
 bool StepInput::IsEnterPressed(const StepInput& previous) const {
     return IsEnterDown() && !previous.IsEnterDown();
 }
+
+Uint16 StepInput::GetOwnKeys() const {
+    const Uint16 keyBits = (1u << KEYS_PER_PLAYER) - 1;
+    Uint16 own = static_cast<Uint16>((bits | bits >> KEYS_PER_PLAYER) & keyBits);
+    if (IsEnterDown()) {
+        own |= 1u << KEYS_PER_PLAYER;
+    }
+    return own;
+}
+
+StepInput StepInput::FromSides(const Uint16 sides[2]) {
+    const Uint16 keyBits = (1u << KEYS_PER_PLAYER) - 1;
+    StepInput input = FromBits(
+        static_cast<Uint16>((sides[0] & keyBits) | (sides[1] & keyBits) << KEYS_PER_PLAYER));
+    input.SetEnterDown(((sides[0] | sides[1]) >> KEYS_PER_PLAYER & 1) != 0);
+    return input;
+}

@@ -42,6 +42,16 @@ public:
     void SetEnterDown(bool down);
 
     PlayerInput ForPlayer(int player, const StepInput& previous) const;
+
+    // One side's part of a network match: its player's five keys (bits 0
+    // to 4) and Enter (bit 5). Each machine plays one player with either
+    // key set; Enter from either side counts.
+    static constexpr Uint16 SIDE_BITS = 0x3F;
+    // This input's keys of both key sets, and Enter, as one side's part.
+    Uint16 GetOwnKeys() const;
+    // The step input of a network step: player 1's keys from sides[0],
+    // player 2's from sides[1], Enter from either.
+    static StepInput FromSides(const Uint16 sides[2]);
     bool IsEnterPressed(const StepInput& previous) const;
 
     bool operator==(const StepInput& other) const { return bits == other.bits; }

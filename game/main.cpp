@@ -8,6 +8,7 @@
 
 #include "Framework.h"
 #include "Game.h"
+#include "NetSession.h"
 #include "Options.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
@@ -46,6 +47,15 @@ int main(int argc, char* argv[]) {
         Framework::FatalError(error);
     }
 
+    // The network match's protocol: the packets and what a side's input
+    // holds. Raise it with any change to either.
+    NetSession::Config netConfig;
+    netConfig.protocol = 1;
+    netConfig.gameVersion = QUELLOR_VERSION;
+    netConfig.inputMask = StepInput::SIDE_BITS;
+    NetSession session(netConfig);
+    const bool networked = options.hosting || !options.joinHost.empty();
+
     FrameworkSettings* settings = new FrameworkSettings();
     settings->caption = "Quellor";
     settings->version = QUELLOR_VERSION;
@@ -61,6 +71,9 @@ int main(int argc, char* argv[]) {
     Game* game = new Game();
     game->SetReplay(replaying ? &replay : nullptr);
     game->SetRecorder(recording ? &recorder : nullptr);
+    if (networked) {
+        game->SetNetwork(&session, options.joinHost, static_cast<Uint16>(options.port));
+    }
     framework->AddState(game);
     framework->Run();
 

@@ -17,6 +17,7 @@ QUELLOR_PACKAGES=(
     googletest
     libbenchmark-dev
     libclang-rt-14-dev
+    libenet-dev
     libgtest-dev
     libsdl-image1.2-dev
     libsdl-mixer1.2-dev

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NetSession.h"
 #include "TestSupport.h"
 
 namespace {
@@ -58,6 +59,15 @@ TEST(OptionsTest, AWrongCommandLineIsNamedInOneLine) {
         {{"--record", "--replay", "x"}, "option --record needs a FILE"},
         {{"--replay", "a", "--replay=b"}, "option --replay given twice"},
         {{"--help", "--bogus=1"}, "unknown option \"--bogus=1\""},
+        {{"--host", "0"}, "option --host needs a PORT from 1 to 65535, not \"0\""},
+        {{"--host=65536"}, "option --host needs a PORT from 1 to 65535, not \"65536\""},
+        {{"--host", "7x"}, "option --host needs a PORT from 1 to 65535, not \"7x\""},
+        {{"--join"}, "option --join needs a HOST[:PORT]"},
+        {{"--join", "box:"},
+         "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"box:\""},
+        {{"--join", ":4000"}, "option --join needs a HOST"},
+        {{"--host", "--join", "box"}, "options --host and --join exclude each other"},
+        {{"--join=box", "--replay", "m.qrp"}, "a network game cannot be a --replay"},
     };
     for (const auto& c : cases) {
         Options options;
@@ -184,18 +194,45 @@ TEST(OptionsTest, RelativeFilesAreTakenFromTheFolderTheGameWasStartedFrom) {
     }
 }
 
+TEST(OptionsTest, TheNetworkOptionsGiveTheHostOrTheJoinedMachineAndThePort) {
+    const struct {
+        std::vector<const char*> args;
+        bool hosting;
+        const char* joinHost;
+        unsigned port;
+    } cases[] = {
+        {{}, false, "", NetSession::DEFAULT_PORT},
+        {{"--host"}, true, "", NetSession::DEFAULT_PORT},
+        {{"--host", "4000"}, true, "", 4000},
+        {{"--host=65535", "--record", "m.qrp"}, true, "", 65535},
+        {{"--host", "--record", "m.qrp"}, true, "", NetSession::DEFAULT_PORT},
+        {{"--join", "box.lan"}, false, "box.lan", NetSession::DEFAULT_PORT},
+        {{"--join=10.0.0.2:1"}, false, "10.0.0.2", 1},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.hosting, c.hosting);
+        EXPECT_EQ(options.joinHost, c.joinHost);
+        EXPECT_EQ(options.port, c.port);
+    }
+}
+
 TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
               "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
+              "               [--host [PORT]] [--join HOST[:PORT]]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
-    for (const char* line : {"\n  --help          print", "\n  --version       print",
-                             "\n  --record FILE   play", "\n  --replay FILE   play",
-                             "\n                  after its last step the picture stays until "
-                             "Escape\n",
-                             "\n  --fullscreen    start", "\n  --window        start",
-                             "\n  --no-sound      start", "\n  --redraw-limit N after"}) {
+    for (const char* line :
+         {"\n  --help             print", "\n  --version          print",
+          "\n  --record FILE      play", "\n  --replay FILE      play",
+          "\n                     after its last step the picture stays until Escape\n",
+          "\n  --fullscreen       start", "\n  --window           start",
+          "\n  --no-sound         start", "\n  --redraw-limit N   after",
+          "\n  --host [PORT]      wait", "\n  --join HOST[:PORT] join"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }

@@ -29,7 +29,7 @@ esac
 # What the headers include and the config file asks pkg-config for.
 depends=$(field Depends)
 for package in libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev \
-    libx11-dev pkg-config; do
+    libx11-dev libenet-dev pkg-config; do
     case ", $depends," in
         *", $package "* | *", $package,"*) ;;
         *) fail "Depends lacks $package: $depends" ;;

@@ -1,0 +1,54 @@
+// The network below a match: connections and packets over UDP, each
+// platform its own way. The desktop (NetTransportEnet.cpp) uses ENet:
+// reliable and unreliable sequenced packets, connection set-up, pings and
+// time-outs. The browser has no UDP (NetTransportWeb.cpp): opening fails
+// with a message.
+//
+// A link is owned by whoever opened it and ends with NetClose. Peers are
+// small numbers from 0, valid from their CONNECTED event to their
+// DISCONNECTED one.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+
+namespace Platform {
+
+struct NetLink;
+
+struct NetEvent {
+    enum Type { CONNECTED, RECEIVED, DISCONNECTED };
+    Type type;
+    int peer;
+    // RECEIVED: the packet, valid until the next NetPoll or NetClose.
+    const Uint8* data;
+    size_t size;
+};
+
+// Listens on port on every interface for up to maxPeers machines at once.
+// Null and a message in error when the port cannot be had.
+NetLink* NetListen(Uint16 port, int maxPeers, std::string* error);
+// Starts connecting to host (a name or an address) at port; the CONNECTED
+// event, or DISCONNECTED for peer 0 when nobody answers within timeoutMs,
+// follows from NetPoll. Null and a message in error when the name is unknown.
+NetLink* NetConnect(const std::string& host, Uint16 port, Uint32 timeoutMs, std::string* error);
+// The next event, without waiting; false when there is none.
+bool NetPoll(NetLink* link, NetEvent* event);
+// Queues a packet for the peer (sent at the next NetPoll or NetFlush).
+// Unreliable packets may be lost but never arrive out of order.
+void NetSend(NetLink* link, int peer, const Uint8* data, size_t size, bool reliable);
+void NetFlush(NetLink* link);
+// Asks the peer to disconnect once the packets queued for it are sent.
+void NetDrop(NetLink* link, int peer);
+// Sets how long a peer may stay silent before it counts as gone.
+void NetSetTimeout(NetLink* link, int peer, Uint32 timeoutMs);
+// The peer's mean round trip in milliseconds.
+Uint32 NetRoundTrip(NetLink* link, int peer);
+// Bytes this link has sent, headers of the network library included.
+Uint64 NetBytesSent(NetLink* link);
+// Disconnects every peer at once, telling them so, and frees the link.
+void NetClose(NetLink* link);
+
+}  // namespace Platform

@@ -1,0 +1,191 @@
+// NetTransport on ENet. Channel 0 carries unreliable packets, channel 1
+// reliable ones, so a lost input packet never holds up the handshake or a
+// hash, nor the other way round.
+#include <enet/enet.h>
+
+#include <cstdio>
+
+#include "NetTransport.h"
+
+namespace Platform {
+
+namespace {
+
+const size_t CHANNELS = 2;
+// ENet keeps its own library state; every open link holds it.
+int enetUsers = 0;
+
+bool StartEnet(std::string* error) {
+    if (enetUsers == 0 && enet_initialize() != 0) {
+        *error = "The network library could not start!";
+        return false;
+    }
+    ++enetUsers;
+    return true;
+}
+
+void StopEnet() {
+    if (--enetUsers == 0) {
+        enet_deinitialize();
+    }
+}
+
+}  // namespace
+
+struct NetLink {
+    ENetHost* host;
+    ENetPacket* received;
+};
+
+namespace {
+
+NetLink* MakeLink(ENetHost* host) {
+    NetLink* link = new NetLink;
+    link->host = host;
+    link->received = nullptr;
+    return link;
+}
+
+ENetPeer* PeerOf(NetLink* link, int peer) {
+    if (peer < 0 || static_cast<size_t>(peer) >= link->host->peerCount) {
+        return nullptr;
+    }
+    return &link->host->peers[peer];
+}
+
+}  // namespace
+
+NetLink* NetListen(Uint16 port, int maxPeers, std::string* error) {
+    if (!StartEnet(error)) {
+        return nullptr;
+    }
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), CHANNELS, 0, 0);
+    if (host == nullptr) {
+        char message[160];
+        std::snprintf(message, sizeof(message),
+                      "Cannot listen on UDP port %u: is another program using it?",
+                      static_cast<unsigned>(port));
+        *error = message;
+        StopEnet();
+        return nullptr;
+    }
+    return MakeLink(host);
+}
+
+NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
+                    std::string* error) {
+    if (!StartEnet(error)) {
+        return nullptr;
+    }
+    ENetAddress address;
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
+        *error = "Cannot find the machine \"" + hostName + "\"!";
+        StopEnet();
+        return nullptr;
+    }
+    address.port = port;
+    ENetHost* host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
+    ENetPeer* peer = host != nullptr ? enet_host_connect(host, &address, CHANNELS, 0) : nullptr;
+    if (peer == nullptr) {
+        if (host != nullptr) {
+            enet_host_destroy(host);
+        }
+        *error = "The network could not be opened!";
+        StopEnet();
+        return nullptr;
+    }
+    enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+    return MakeLink(host);
+}
+
+bool NetPoll(NetLink* link, NetEvent* event) {
+    if (link->received != nullptr) {
+        enet_packet_destroy(link->received);
+        link->received = nullptr;
+    }
+    ENetEvent enetEvent;
+    while (enet_host_service(link->host, &enetEvent, 0) > 0) {
+        event->peer = static_cast<int>(enetEvent.peer - link->host->peers);
+        event->data = nullptr;
+        event->size = 0;
+        switch (enetEvent.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                event->type = NetEvent::CONNECTED;
+                return true;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                event->type = NetEvent::DISCONNECTED;
+                return true;
+            case ENET_EVENT_TYPE_RECEIVE:
+                link->received = enetEvent.packet;
+                event->type = NetEvent::RECEIVED;
+                event->data = enetEvent.packet->data;
+                event->size = enetEvent.packet->dataLength;
+                return true;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+    return false;
+}
+
+void NetSend(NetLink* link, int peer, const Uint8* data, size_t size, bool reliable) {
+    ENetPeer* target = PeerOf(link, peer);
+    if (target == nullptr || target->state != ENET_PEER_STATE_CONNECTED) {
+        return;
+    }
+    ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet != nullptr && enet_peer_send(target, reliable ? 1 : 0, packet) != 0) {
+        enet_packet_destroy(packet);
+    }
+}
+
+void NetFlush(NetLink* link) {
+    enet_host_flush(link->host);
+}
+
+void NetDrop(NetLink* link, int peer) {
+    ENetPeer* target = PeerOf(link, peer);
+    if (target != nullptr) {
+        enet_peer_disconnect_later(target, 0);
+    }
+}
+
+void NetSetTimeout(NetLink* link, int peer, Uint32 timeoutMs) {
+    ENetPeer* target = PeerOf(link, peer);
+    if (target != nullptr) {
+        enet_peer_timeout(target, 0, timeoutMs, timeoutMs);
+    }
+}
+
+Uint32 NetRoundTrip(NetLink* link, int peer) {
+    ENetPeer* target = PeerOf(link, peer);
+    return target != nullptr ? target->roundTripTime : 0;
+}
+
+Uint64 NetBytesSent(NetLink* link) {
+    return link->host->totalSentData;
+}
+
+void NetClose(NetLink* link) {
+    if (link == nullptr) {
+        return;
+    }
+    if (link->received != nullptr) {
+        enet_packet_destroy(link->received);
+    }
+    for (size_t i = 0; i < link->host->peerCount; ++i) {
+        ENetPeer* peer = &link->host->peers[i];
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect_now(peer, 0);
+        }
+    }
+    enet_host_flush(link->host);
+    enet_host_destroy(link->host);
+    delete link;
+    StopEnet();
+}
+
+}  // namespace Platform

@@ -1,0 +1,44 @@
+// The browser has no UDP sockets: a network match cannot be opened there.
+#include "NetTransport.h"
+
+namespace Platform {
+
+namespace {
+const char* const NO_NETWORK = "Network play is not available in the browser!";
+}  // namespace
+
+struct NetLink {};
+
+NetLink* NetListen(Uint16, int, std::string* error) {
+    *error = NO_NETWORK;
+    return nullptr;
+}
+
+NetLink* NetConnect(const std::string&, Uint16, Uint32, std::string* error) {
+    *error = NO_NETWORK;
+    return nullptr;
+}
+
+bool NetPoll(NetLink*, NetEvent*) {
+    return false;
+}
+
+void NetSend(NetLink*, int, const Uint8*, size_t, bool) {}
+
+void NetFlush(NetLink*) {}
+
+void NetDrop(NetLink*, int) {}
+
+void NetSetTimeout(NetLink*, int, Uint32) {}
+
+Uint32 NetRoundTrip(NetLink*, int) {
+    return 0;
+}
+
+Uint64 NetBytesSent(NetLink*) {
+    return 0;
+}
+
+void NetClose(NetLink*) {}
+
+}  // namespace Platform

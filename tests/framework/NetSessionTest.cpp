@@ -1,0 +1,332 @@
+// Network matches between two sessions in one process, over 127.0.0.1,
+// directly or through the tests' impairment relay. Every wait is bounded.
+#include "NetSession.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ToyNetGame.h"
+#include "UdpRelay.h"
+
+namespace {
+
+// Ports of its own for each test process, so parallel tests never meet.
+Uint16 TestPort(int offset) {
+    return static_cast<Uint16>(20000 + (getpid() % 8000) * 4 + offset);
+}
+
+// A short step, so that a few hundred steps take a few seconds.
+const Uint32 FRAME = 10;
+
+NetSession::Config TestConfig(bool lockstep) {
+    NetSession::Config config;
+    config.protocol = 3;
+    config.gameVersion = "1.2";
+    config.inputMask = 0x3F;
+    config.inputDelay = lockstep ? 3 : 0;
+    config.maxPrediction = lockstep ? 0 : 8;
+    config.hashInterval = 25;
+    config.silenceLimit = 1500;
+    config.stepLength = FRAME;
+    return config;
+}
+
+// One side of a match: its session, its game and its random keys, which
+// change every few steps.
+struct Side {
+    Side(const NetSession::Config& config, Uint32 seed) : session(config), random(seed) {}
+    void Frame(Uint32 now) {
+        if (random() % 4 == 0) {
+            keys = static_cast<Uint16>(random() & 0x3F);
+        }
+        session.RunFrame(keys, now, &game);
+    }
+    NetSession session;
+    ToyNetGame game;
+    std::mt19937 random;
+    Uint16 keys = 0;
+};
+
+// Runs frames of the sides (and pumps the relay) until done says so or
+// limit milliseconds have passed; false on the time-out.
+bool RunUntil(std::vector<Side*> sides, const std::function<bool()>& done, Uint32 limit,
+              test::UdpRelay* relay = nullptr) {
+    const Uint32 start = SDL_GetTicks();
+    Uint32 nextFrame = start;
+    while (!done()) {
+        const Uint32 now = SDL_GetTicks();
+        if (now - start > limit) {
+            return false;
+        }
+        if (relay != nullptr) {
+            relay->Pump(now);
+        }
+        if (static_cast<Sint32>(now - nextFrame) >= 0) {
+            for (Side* side : sides) {
+                side->Frame(now);
+            }
+            nextFrame += FRAME;
+        }
+        SDL_Delay(1);
+    }
+    return true;
+}
+
+// The toy game's state at the start of step, played from both sides' final
+// inputs as side knows them.
+Uint64 TrueState(const Side& side, Uint32 step) {
+    ToyNetGame game;
+    for (Uint32 s = 0; s < step; ++s) {
+        Uint16 inputs[2];
+        side.session.GetSync().GetInputs(s, inputs);
+        game.PlayStep(s, inputs, false);
+    }
+    return game.state;
+}
+
+// Whether both sides hold the final state at the start of step, kept.
+bool BothFinal(const Side& a, const Side& b, Uint32 step) {
+    return a.session.GetSync().GetFinalSteps() > step && b.session.GetSync().GetFinalSteps() > step;
+}
+
+void ExpectSameMatch(const Side& host, const Side& guest, Uint32 steps) {
+    EXPECT_EQ(host.session.GetPhase(), NetSession::PLAYING) << host.session.GetMessage();
+    EXPECT_EQ(guest.session.GetPhase(), NetSession::PLAYING) << guest.session.GetMessage();
+    EXPECT_EQ(host.game.saved.at(steps), guest.game.saved.at(steps));
+    EXPECT_EQ(host.game.saved.at(steps), TrueState(host, steps));
+    EXPECT_EQ(guest.game.saved.at(steps), TrueState(guest, steps));
+    for (Uint32 step = 0; step < steps; ++step) {
+        Uint16 fromHost[2];
+        Uint16 fromGuest[2];
+        host.session.GetSync().GetInputs(step, fromHost);
+        guest.session.GetSync().GetInputs(step, fromGuest);
+        ASSERT_EQ(fromHost[0], fromGuest[0]) << "step " << step;
+        ASSERT_EQ(fromHost[1], fromGuest[1]) << "step " << step;
+    }
+}
+
+TEST(NetSessionTest, BothSidesPlayTheSameMatchDirectlyAndThroughAnImpairedNetwork) {
+    const struct {
+        const char* what;
+        bool lockstep;
+        bool relay;
+        test::UdpRelay::Impairment impairment;
+    } cases[] = {
+        {"rollback, loopback", false, false, {}},
+        {"lockstep, loopback", true, false, {}},
+        {"rollback, 30 ms each way, jitter, loss, duplicates", false, true, {30, 20, 5, 5, 7}},
+        {"lockstep, 30 ms each way, jitter, loss, duplicates", true, true, {30, 20, 5, 5, 8}},
+    };
+    int offset = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Side host(TestConfig(c.lockstep), 11);
+        Side guest(TestConfig(c.lockstep), 12);
+        const Uint16 port = TestPort(offset++);
+        test::UdpRelay relay;
+        Uint16 joinPort = port;
+        if (c.relay) {
+            std::string error;
+            ASSERT_TRUE(relay.Open(0, port, c.impairment, &error)) << error;
+            joinPort = relay.GetPort();
+        }
+        ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
+        ASSERT_TRUE(guest.session.Join("127.0.0.1", joinPort, SDL_GetTicks()));
+        const Uint32 steps = 200;
+        ASSERT_TRUE(RunUntil(
+            {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 20000,
+            c.relay ? &relay : nullptr))
+            << host.session.GetMessage() << " / " << guest.session.GetMessage();
+        ExpectSameMatch(host, guest, steps);
+        EXPECT_EQ(host.session.GetMalformedPackets() + guest.session.GetMalformedPackets(), 0u);
+        for (const Side* side : {&host, &guest}) {
+            for (const auto& step : side->game.sounds) {
+                ASSERT_EQ(step.second, 1) << "the sound of step " << step.first;
+            }
+            if (c.lockstep) {
+                EXPECT_EQ(side->game.replays, 0) << "lockstep never guesses";
+            }
+        }
+        if (c.relay) {
+            EXPECT_GT(relay.GetLost(), 0u);
+            EXPECT_GT(relay.GetDuplicated(), 0u);
+            if (!c.lockstep) {
+                EXPECT_GT(host.game.replays + guest.game.replays, 0)
+                    << "late inputs with keys that change must have been guessed wrong";
+            }
+        }
+    }
+}
+
+// Host and guest connected and playing on port.
+void StartMatch(Side& host, Side& guest, Uint16 port) {
+    ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
+    ASSERT_TRUE(guest.session.Join("localhost", port, SDL_GetTicks()));
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest}, [&] { return BothFinal(host, guest, 10); }, 5000));
+}
+
+TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesNamingBoth) {
+    const struct {
+        const char* what;
+        Uint16 protocol;
+        const char* version;
+    } cases[] = {{"game version", 3, "1.3"}, {"protocol", 4, "1.2"}};
+    int offset = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetSession::Config other = TestConfig(false);
+        other.protocol = c.protocol;
+        other.gameVersion = c.version;
+        Side host(TestConfig(false), 1);
+        Side guest(other, 2);
+        const Uint16 port = TestPort(offset++);
+        ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
+        ASSERT_TRUE(guest.session.Join("127.0.0.1", port, SDL_GetTicks()));
+        ASSERT_TRUE(RunUntil(
+            {&host, &guest},
+            [&] {
+                return host.session.GetPhase() == NetSession::ENDED &&
+                       guest.session.GetPhase() == NetSession::ENDED;
+            },
+            5000));
+        const std::string hostSays =
+            "this side runs game version 1.2 with protocol 3, the other side game version " +
+            std::string(c.version) + " with protocol " + std::to_string(c.protocol) + ".";
+        const std::string guestSays = "this side runs game version " + std::string(c.version) +
+                                      " with protocol " + std::to_string(c.protocol) +
+                                      ", the other side game version 1.2 with protocol 3.";
+        EXPECT_EQ(host.session.GetEnding(), NetSession::VERSION_MISMATCH);
+        EXPECT_EQ(guest.session.GetEnding(), NetSession::VERSION_MISMATCH);
+        EXPECT_NE(host.session.GetMessage().find(hostSays), std::string::npos)
+            << host.session.GetMessage();
+        EXPECT_NE(guest.session.GetMessage().find(guestSays), std::string::npos)
+            << guest.session.GetMessage();
+        EXPECT_EQ(host.game.played + guest.game.played, 0);
+    }
+}
+
+TEST(NetSessionTest, AThirdMachineIsTurnedAwayAndTheMatchGoesOn) {
+    Side host(TestConfig(false), 1);
+    Side guest(TestConfig(false), 2);
+    Side third(TestConfig(false), 3);
+    const Uint16 port = TestPort(0);
+    StartMatch(host, guest, port);
+    ASSERT_TRUE(third.session.Join("127.0.0.1", port, SDL_GetTicks()));
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest, &third}, [&] { return third.session.GetPhase() == NetSession::ENDED; },
+        5000));
+    EXPECT_EQ(third.session.GetEnding(), NetSession::MATCH_FULL);
+    EXPECT_EQ(third.session.GetMessage(),
+              "The game at 127.0.0.1:" + std::to_string(port) + " already has two players.");
+    const Uint32 steps = host.session.GetSync().GetFinalSteps() + 20;
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 5000));
+    ExpectSameMatch(host, guest, steps);
+}
+
+TEST(NetSessionTest, TheOtherSideLeavingOrFallingSilentEndsTheMatch) {
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "leaving");
+        Side host(TestConfig(false), 1);
+        auto guest = std::make_unique<Side>(TestConfig(false), 2);
+        StartMatch(host, *guest, TestPort(silent ? 1 : 0));
+        // Gone for good, or still there but never heard of again.
+        if (!silent) {
+            guest.reset();
+        }
+        const Uint32 start = SDL_GetTicks();
+        ASSERT_TRUE(RunUntil(
+            {&host}, [&] { return host.session.GetPhase() == NetSession::ENDED; }, 5000));
+        EXPECT_EQ(host.session.GetEnding(), NetSession::PEER_LEFT);
+        EXPECT_EQ(host.session.GetMessage(), "Player 2 has left the game.");
+        if (!silent) {
+            EXPECT_LT(SDL_GetTicks() - start, 1000u) << "a goodbye needs no time-out";
+        }
+    }
+}
+
+TEST(NetSessionTest, TheHostDropsGarbageAndStillTakesARealPlayer) {
+    test::ScopedFramework framework;
+    Side host(TestConfig(false), 1);
+    const Uint16 port = TestPort(0);
+    ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
+
+    // A machine that speaks ENet but not our packets.
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = port;
+    ENetPeer* peer = enet_host_connect(client, &address, 2, 0);
+    bool connected = false;
+    ASSERT_TRUE(RunUntil(
+        {&host},
+        [&] {
+            ENetEvent event;
+            while (enet_host_service(client, &event, 0) > 0) {
+                connected |= event.type == ENET_EVENT_TYPE_CONNECT;
+            }
+            return connected;
+        },
+        3000));
+    const std::vector<std::vector<Uint8>> garbage = {
+        {0xFF}, {1, 0, 0, 3, 200, 'x'}, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, std::vector<Uint8>(600, 5)};
+    for (const auto& bytes : garbage) {
+        for (int channel = 0; channel < 2; ++channel) {
+            enet_peer_send(
+                peer, static_cast<enet_uint8>(channel),
+                enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        }
+    }
+    enet_host_flush(client);
+    ASSERT_TRUE(RunUntil(
+        {&host}, [&] { return host.session.GetMalformedPackets() >= 8; }, 3000));
+    EXPECT_EQ(host.session.GetPhase(), NetSession::WAITING);
+    EXPECT_EQ(framework.log().Text().find("Dropped a malformed network packet of 1 bytes!\n") !=
+                  std::string::npos,
+              true)
+        << framework.log().Text();
+
+    Side guest(TestConfig(false), 2);
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", port, SDL_GetTicks()));
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest}, [&] { return BothFinal(host, guest, 30); }, 5000));
+    ExpectSameMatch(host, guest, 30);
+    enet_host_destroy(client);
+    enet_deinitialize();
+}
+
+TEST(NetSessionTest, MatchesThatDifferEndOnBothSidesAtTheFirstComparedStepAfter) {
+    Side host(TestConfig(false), 1);
+    Side guest(TestConfig(false), 2);
+    // The guest's game goes its own way from step 60 on: the state at the
+    // start of step 61 differs, and 75 is the first compared step after it.
+    guest.game.breakFrom = 60;
+    ASSERT_TRUE(host.session.Host(TestPort(0), SDL_GetTicks()));
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", TestPort(0), SDL_GetTicks()));
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest},
+        [&] {
+            return host.session.GetPhase() == NetSession::ENDED &&
+                   guest.session.GetPhase() == NetSession::ENDED;
+        },
+        10000));
+    for (const Side* side : {&host, &guest}) {
+        EXPECT_EQ(side->session.GetEnding(), NetSession::DIVERGED);
+        EXPECT_EQ(side->session.GetDivergedStep(), 75u);
+        EXPECT_EQ(side->session.GetMessage(),
+                  "The two machines no longer play the same match: their states differ at step "
+                  "75.");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The game's part in a network match: its states kept, restored and played
+// again give the very states of a match played straight, a step played again
+// makes no sound, and a side's keys travel as one player's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+#include "GameProbe.h"
+#include "MediaFiles.h"
+#include "TestSupport.h"
+
+namespace {
+
+// A seeded xorshift, as the determinism tests use.
+Uint32 Next(Uint32& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Random side inputs: keys held for stretches, fire tapped, Enter now and then.
+std::vector<std::vector<Uint16>> RandomSides(Uint32 seed, int steps) {
+    std::vector<std::vector<Uint16>> sides(2, std::vector<Uint16>(steps));
+    for (int side = 0; side < 2; ++side) {
+        Uint16 walk = 0;
+        for (int step = 0; step < steps; ++step) {
+            if (Next(seed) % 12 == 0) {
+                walk = static_cast<Uint16>(Next(seed) & 0x0F);
+            }
+            const bool fire = Next(seed) % 3 == 0;
+            const bool enter = step % 250 < 2;
+            sides[side][step] = static_cast<Uint16>(walk | (fire ? 0x10 : 0) | (enter ? 0x20 : 0));
+        }
+    }
+    return sides;
+}
+
+class GameNetworkTest : public ::testing::Test {
+protected:
+    GameNetworkTest() {
+        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
+                              std::filesystem::copy_options::recursive);
+    }
+
+    static FrameworkSettings GameScreen(bool audio) {
+        FrameworkSettings settings = test::SmallSettings(!audio);
+        settings.scrW = 800;
+        settings.scrH = 600;
+        return settings;
+    }
+
+    test::ScratchDir dir;
+};
+
+TEST_F(GameNetworkTest, RewindsAndStepsPlayedAgainEndInTheStatesOfAStraightMatch) {
+    const int steps = 3000;
+    const std::vector<std::vector<Uint16>> sides = RandomSides(3, steps);
+    test::ScopedFramework fw(GameScreen(false));
+    Game straight;
+    Game rewound;
+    straight.Init();
+    rewound.Init();
+    std::vector<Uint64> hashes;
+    for (int step = 0; step < steps; ++step) {
+        const Uint16 inputs[2] = {sides[0][step], sides[1][step]};
+        straight.PlayStep(step, inputs, false);
+        hashes.push_back(straight.GetStateHash());
+    }
+    // The rewound game guesses that player 2 keeps his keys of four steps
+    // ago, and every fourth step goes back as far as a session may and plays
+    // the steps since with the true inputs.
+    const int back = Game::SAVED_STEPS - 1;
+    int rounds = 0;
+    for (int step = 0; step < steps; ++step) {
+        rewound.SaveStep(step);
+        const Uint16 guess[2] = {sides[0][step], sides[1][step < 4 ? 0 : step - 4]};
+        rewound.PlayStep(step, guess, false);
+        if (step % 4 != 3 || step < back) {
+            continue;
+        }
+        rewound.LoadStep(step - back + 1);
+        for (int again = step - back + 1; again <= step; ++again) {
+            if (again != step - back + 1) {
+                rewound.SaveStep(again);
+            }
+            const Uint16 inputs[2] = {sides[0][again], sides[1][again]};
+            rewound.PlayStep(again, inputs, true);
+        }
+        ASSERT_EQ(rewound.GetStateHash(), hashes[step]) << "after step " << step;
+        rounds += GameProbe::IsRoundOver(rewound) ? 1 : 0;
+    }
+    EXPECT_GT(GameProbe::GetPlayer(straight, 0)->GetScore() +
+                  GameProbe::GetPlayer(straight, 1)->GetScore(),
+              0)
+        << "the match must see hits for the test to mean something";
+    EXPECT_GT(rounds, 0) << "and rounds won";
+    EXPECT_EQ(rewound.GetSavedHash(steps - 1), hashes[steps - 2]);
+    rewound.Quit();
+    straight.Quit();
+}
+
+TEST_F(GameNetworkTest, AStepPlayedAgainIsSilentAndTheFirstPlayIsHeard) {
+    test::ScopedFramework fw(GameScreen(true));
+    Game game;
+    game.Init();
+    const Uint16 idle[2] = {0, 0};
+    const Uint16 fire[2] = {0x10, 0};
+    // The shot interval counts from the round's start: wait it out.
+    Uint32 step = 0;
+    for (; step < 20; ++step) {
+        game.PlayStep(step, idle, false);
+    }
+    game.SaveStep(step);
+    Mix_HaltChannel(-1);
+    game.PlayStep(step, fire, true);
+    EXPECT_EQ(Mix_Playing(-1), 0) << "replayed";
+    game.LoadStep(step);
+    game.PlayStep(step, fire, false);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "played first-hand";
+    Mix_HaltChannel(-1);
+    game.Quit();
+}
+
+TEST(StepInputSidesTest, EitherKeySetIsOneSidesPlayerAndEnterFromEitherSideCounts) {
+    StepInput keyboard;
+    keyboard.SetDown(0, StepInput::LEFT, true);
+    keyboard.SetDown(1, StepInput::FIRE, true);
+    keyboard.SetDown(1, StepInput::LEFT, true);
+    EXPECT_EQ(keyboard.GetOwnKeys(), 0x11);
+    keyboard.SetEnterDown(true);
+    EXPECT_EQ(keyboard.GetOwnKeys(), 0x31);
+
+    const Uint16 sides[2] = {0x01, 0x30};
+    const StepInput step = StepInput::FromSides(sides);
+    EXPECT_TRUE(step.IsDown(0, StepInput::LEFT));
+    EXPECT_TRUE(step.IsDown(1, StepInput::FIRE));
+    EXPECT_FALSE(step.IsDown(1, StepInput::LEFT));
+    EXPECT_TRUE(step.IsEnterDown());
+    const Uint16 noEnter[2] = {0x1F, 0x1F};
+    EXPECT_EQ(StepInput::FromSides(noEnter).GetBits(), 0x3FF);
+}
+
+}  // namespace
