@@ -20,6 +20,7 @@
 #include "FrameworkSettings.h"
 #include "Joysticks.h"
 #include "StepClock.h"
+#include "TextCache.h"
 
 class State;
 
@@ -119,6 +120,9 @@ public:
     Mix_Music* LoadMusic(std::string file);
     TTF_Font* LoadFont(std::string file, int size);
     void FreeImage(SDL_Surface* surface) const;
+    // Forgets the font's cached texts, then closes it. A font that DrawTextA
+    // has drawn with must be closed this way while the framework lives.
+    void FreeFont(TTF_Font* font);
     void PlaySoundA(Mix_Chunk* sound) const;
     void PlayMusic(Mix_Music* music, bool loop) const;
     void HaltMusic() const;
@@ -132,8 +136,11 @@ public:
     void Draw(SDL_Surface* surface, SDL_Rect* src, SDL_Rect* dst);
     // A null rect fills the whole screen.
     void FillRect(SDL_Rect* rect, SDL_Color color);
-    // Renders anew on every call; an empty text or a null font draws nothing.
+    // Renders a text once and then blits it from the text cache for as long as
+    // it stays there, with the same pixels as a fresh render; an empty text or
+    // a null font draws nothing.
     void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color, bool blended);
+    const TextCache& GetTextCache() const;
     // The text over a black shadow 2 pixels up and to the left.
     void DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
                           bool blended);
@@ -196,6 +203,7 @@ private:
     Uint32 redrawInterval;
     StepClock stepClock;
     Joysticks joysticks;
+    TextCache textCache;
     std::list<State*> states;
     GammaValues gamma;
 };
