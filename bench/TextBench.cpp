@@ -1,6 +1,6 @@
 // DrawTextA of the score text in the game's font, solid and blended, against
-// the raw render, blit and free it stands for. The text is rendered anew on
-// every call, as the engine does in every frame.
+// the raw render, blit and free it replaces: after its first call the engine
+// blits the text from its text cache, as it does in every frame of the game.
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,7 @@ public:
         screen = bench::GameFramework()->GetScreen();
         font = TTF_OpenFont("fonts/font.ttf", 20);
     }
-    void TearDown(const benchmark::State&) override { TTF_CloseFont(font); }
+    void TearDown(const benchmark::State&) override { bench::GameFramework()->FreeFont(font); }
 
 protected:
     void Engine(benchmark::State& state, bool blended) {

@@ -210,6 +210,7 @@ Framework::~Framework() {
         Mix_CloseAudio();
         audioOpen = false;
     }
+    textCache.Clear();
     TTF_Quit();
     {
         Platform::QuitSignalsHeld held;

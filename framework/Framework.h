@@ -30,6 +30,7 @@
 #include "FrameworkSettings.h"
 #include "Joysticks.h"
 #include "StepClock.h"
+#include "TextCache.h"
 
 class State;
 
@@ -161,11 +162,16 @@ public:
     /// Opens an OGG music stream; the caller owns it (Mix_FreeMusic). Null
     /// while audio is not on; a file that cannot be opened ends the program.
     Mix_Music* LoadMusic(std::string file);
-    /// Opens a TrueType font at size points; the caller owns it
-    /// (TTF_CloseFont). A file that cannot be opened ends the program.
+    /// Opens a TrueType font at size points; the caller owns it (FreeFont).
+    /// A file that cannot be opened ends the program.
     TTF_Font* LoadFont(std::string file, int size);
     /// Frees a surface the caller owns; null is accepted.
     void FreeImage(SDL_Surface* surface) const;
+    /// Forgets the font's cached texts, then closes it. A font that DrawTextA
+    /// has drawn with must be closed this way while the framework lives: a
+    /// font opened later at the same address would be shown the old one's
+    /// texts. Null is accepted.
+    void FreeFont(TTF_Font* font);
     /// Plays the sound once on a free channel (8 play at once; a sound with
     /// none free is dropped). Does nothing for null or while audio is off.
     void PlaySoundA(Mix_Chunk* sound) const;
@@ -194,9 +200,13 @@ public:
     /// Fills the rectangle with the colour; a null rect fills the whole screen.
     void FillRect(SDL_Rect* rect, SDL_Color color);
     /// Draws Latin-1 text with its top-left corner at (x, y): smoothed over
-    /// what lies below when blended, else in one flat colour. Renders anew on
-    /// every call; an empty text or a null font draws nothing.
+    /// what lies below when blended, else in one flat colour. A text is
+    /// rendered once and then blitted from the text cache for as long as it
+    /// stays there, with the same pixels as a fresh render; an empty text or
+    /// a null font draws nothing.
     void DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color, bool blended);
+    /// The texts DrawTextA keeps, for a look at what is cached.
+    const TextCache& GetTextCache() const;
     /// As DrawTextA, over a black shadow 2 pixels up and to the left.
     void DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
                           bool blended);
@@ -292,6 +302,7 @@ private:
     Uint32 redrawInterval;
     StepClock stepClock;
     Joysticks joysticks;
+    TextCache textCache;
     std::list<State*> states;
     GammaValues gamma;
 };

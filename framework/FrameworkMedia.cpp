@@ -72,6 +72,14 @@ void Framework::FreeImage(SDL_Surface* surface) const {
     SDL_FreeSurface(surface);
 }
 
+void Framework::FreeFont(TTF_Font* font) {
+    if (font == nullptr) {
+        return;
+    }
+    textCache.Forget(font);
+    TTF_CloseFont(font);
+}
+
 void Framework::SetSoundsHeld(bool held) {
     soundsHeld = held;
 }
@@ -123,16 +131,15 @@ void Framework::FillRect(SDL_Rect* rect, SDL_Color color) {
 
 void Framework::DrawTextA(std::string text, int x, int y, TTF_Font* font, SDL_Color color,
                           bool blended) {
-    if (font == nullptr || text.empty()) {
-        return;
+    SDL_Surface* rendered =
+        textCache.Get(font, text, color, blended ? TextKind::BLENDED : TextKind::SOLID);
+    if (rendered != nullptr) {
+        Draw(rendered, x, y);
     }
-    SDL_Surface* rendered = blended ? TTF_RenderText_Blended(font, text.c_str(), color)
-                                    : TTF_RenderText_Solid(font, text.c_str(), color);
-    if (rendered == nullptr) {
-        return;
-    }
-    Draw(rendered, x, y);
-    SDL_FreeSurface(rendered);
+}
+
+const TextCache& Framework::GetTextCache() const {
+    return textCache;
 }
 
 void Framework::DrawShadowedText(std::string text, int x, int y, TTF_Font* font, SDL_Color color,

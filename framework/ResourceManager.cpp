@@ -82,7 +82,7 @@ void ResourceManager::FreeAll() {
         }
     }
     for (const auto& font : fonts) {
-        TTF_CloseFont(font.second);
+        framework->FreeFont(font.second);
     }
     for (const auto& image : images) {
         framework->FreeImage(image.second);

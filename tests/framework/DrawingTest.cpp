@@ -125,7 +125,7 @@ TEST_F(DrawingTest, FillRectFillsTheRectangleOrWithNullTheScreen) {
 class TextTest : public DrawingTest {
 protected:
     TextTest() : font(fw->LoadFont(test::FONT_FILE, 24)) { fw->FillRect(nullptr, Color::blue); }
-    ~TextTest() override { TTF_CloseFont(font); }
+    ~TextTest() override { fw->FreeFont(font); }
 
     TTF_Font* font;
 };

@@ -65,7 +65,7 @@ TEST_F(SplashTest, DrawsThePictureAndTheVersionLineInTheLowerLeftCorner) {
             EXPECT_FALSE(drawn == reference(std::string(c.line) + "1", c.y)) << c.line;
             splash.Quit();
         }
-        TTF_CloseFont(font);
+        fw->FreeFont(font);
     }
 }
 
