@@ -31,7 +31,7 @@ def start_xvfb(work):
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-         "-ardelay", "60000"],
+         "-ardelay", "60000", "-noreset"],
         pass_fds=[write_fd], stderr=open(os.path.join(work, "xvfb.log"), "w"))
     os.close(write_fd)
     with os.fdopen(read_fd) as display:
@@ -108,7 +108,7 @@ def measure(build, limit, seconds):
         data = os.path.join(work, "data")
         shutil.copytree(os.path.join(ROOT, "data"), data)
         recording = os.path.join(work, "match.qrp")
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         game = subprocess.Popen(
             [os.path.join(build, "bin", "quellor"), "--redraw-limit", str(limit),
              "--record", recording],

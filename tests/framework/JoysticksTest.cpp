@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PadEvents.h"
 #include "TestSupport.h"
 
 namespace {
@@ -17,24 +18,6 @@ void Send(Joysticks& pads, SDL_Event event) {
     }
 }
 
-SDL_Event ButtonEvent(int pad, int button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = static_cast<Uint8>(pad);
-    event.jbutton.button = static_cast<Uint8>(button);
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
-SDL_Event AxisEvent(int pad, int axis, int value) {
-    SDL_Event event{};
-    event.type = SDL_JOYAXISMOTION;
-    event.jaxis.which = static_cast<Uint8>(pad);
-    event.jaxis.axis = static_cast<Uint8>(axis);
-    event.jaxis.value = static_cast<Sint16>(value);
-    return event;
-}
-
 TEST(JoysticksTest, APressWithinOneFrameCountsInItAndOnceOnlyInTheFirst) {
     test::ScopedFramework fw;
     Joysticks pads;
@@ -42,8 +25,8 @@ TEST(JoysticksTest, APressWithinOneFrameCountsInItAndOnceOnlyInTheFirst) {
     EXPECT_EQ(pads.GetCount(), 0);
     // Frame 1: pressed and let go before the frame reads it.
     pads.BeginFrame();
-    Send(pads, ButtonEvent(1, 5, true));
-    Send(pads, ButtonEvent(1, 5, false));
+    Send(pads, test::PadButton(1, 5, true));
+    Send(pads, test::PadButton(1, 5, false));
     EXPECT_EQ(pads.GetCount(), 2);
     EXPECT_TRUE(pads.IsButtonDown(1, 5, false));
     EXPECT_TRUE(pads.IsButtonDown(1, 5, true));
@@ -52,7 +35,7 @@ TEST(JoysticksTest, APressWithinOneFrameCountsInItAndOnceOnlyInTheFirst) {
     pads.BeginFrame();
     EXPECT_FALSE(pads.IsButtonDown(1, 5, false));
     pads.BeginFrame();
-    Send(pads, ButtonEvent(1, 5, true));
+    Send(pads, test::PadButton(1, 5, true));
     EXPECT_TRUE(pads.IsButtonDown(1, 5, true));
     pads.BeginFrame();
     EXPECT_TRUE(pads.IsButtonDown(1, 5, false));
@@ -66,9 +49,9 @@ TEST(JoysticksTest, APressWithinOneFrameCountsInItAndOnceOnlyInTheFirst) {
 TEST(JoysticksTest, NumbersBeyondTheLimitsAreIgnoredAndReadAsNothing) {
     test::ScopedFramework fw;
     Joysticks pads;
-    Send(pads, ButtonEvent(Joysticks::MAX_PADS, 0, true));
-    Send(pads, ButtonEvent(0, Joysticks::MAX_BUTTONS, true));
-    Send(pads, AxisEvent(0, Joysticks::MAX_AXES, 32767));
+    Send(pads, test::PadButton(Joysticks::MAX_PADS, 0, true));
+    Send(pads, test::PadButton(0, Joysticks::MAX_BUTTONS, true));
+    Send(pads, test::PadAxis(0, Joysticks::MAX_AXES, 32767));
     EXPECT_EQ(pads.GetCount(), 0);
     for (int pad : {-1, 0, Joysticks::MAX_PADS}) {
         EXPECT_FALSE(pads.IsButtonDown(pad, 0, false));
@@ -80,8 +63,8 @@ TEST(JoysticksTest, NumbersBeyondTheLimitsAreIgnoredAndReadAsNothing) {
         EXPECT_FALSE(none.left || none.right || none.up || none.down);
     }
     // The last button and axis are still taken.
-    Send(pads, ButtonEvent(0, Joysticks::MAX_BUTTONS - 1, true));
-    Send(pads, AxisEvent(0, Joysticks::MAX_AXES - 1, -32768));
+    Send(pads, test::PadButton(0, Joysticks::MAX_BUTTONS - 1, true));
+    Send(pads, test::PadAxis(0, Joysticks::MAX_AXES - 1, -32768));
     EXPECT_TRUE(pads.IsButtonDown(0, Joysticks::MAX_BUTTONS - 1, false));
     EXPECT_EQ(pads.GetAxis(0, Joysticks::MAX_AXES - 1), -32768);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MediaFiles.h"
+#include "PadEvents.h"
 #include "ScreenPixels.h"
 #include "TestSupport.h"
 
@@ -159,11 +160,7 @@ public:
         Splash::Draw();
         clock->Advance(40);
         if (frames == 3) {
-            SDL_Event event{};
-            event.type = SDL_JOYBUTTONDOWN;
-            event.jbutton.which = 1;
-            event.jbutton.button = static_cast<Uint8>(button);
-            event.jbutton.state = SDL_PRESSED;
+            SDL_Event event = test::PadButton(1, button, true);
             SDL_PushEvent(&event);
         }
         if (frames == 10) {

@@ -14,35 +14,14 @@
 #include "Game.h"
 #include "GameProbe.h"
 #include "MediaFiles.h"
+#include "PadEvents.h"
 #include "TestSupport.h"
 
 namespace {
 
-SDL_Event Axis(int pad, int axis, int value) {
-    SDL_Event event{};
-    event.type = SDL_JOYAXISMOTION;
-    event.jaxis.which = static_cast<Uint8>(pad);
-    event.jaxis.axis = static_cast<Uint8>(axis);
-    event.jaxis.value = static_cast<Sint16>(value);
-    return event;
-}
-
-SDL_Event Hat(int pad, int value) {
-    SDL_Event event{};
-    event.type = SDL_JOYHATMOTION;
-    event.jhat.which = static_cast<Uint8>(pad);
-    event.jhat.value = static_cast<Uint8>(value);
-    return event;
-}
-
-SDL_Event Button(int pad, int button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = static_cast<Uint8>(pad);
-    event.jbutton.button = static_cast<Uint8>(button);
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
+using test::PadAxis;
+using test::PadButton;
+using test::PadHat;
 
 // Events read at the start of a frame; keys down during it.
 struct Frame {
@@ -171,23 +150,29 @@ TEST_F(PadControlsTest, SticksAndHatsMoveTheirPlayersBeyondTheDeadZoneOnly) {
         const char* moves1;
         const char* moves2;
     } cases[] = {
-        {"stick of pad 1 left, pad 2 only known", {Axis(0, 0, -beyond), Axis(1, 2, 0)}, "L", ""},
-        {"stick inside the dead zone", {Axis(0, 0, -inside), Axis(1, 1, inside)}, "", ""},
+        {"stick of pad 1 left, pad 2 only known",
+         {PadAxis(0, 0, -beyond), PadAxis(1, 2, 0)},
+         "L",
+         ""},
+        {"stick inside the dead zone", {PadAxis(0, 0, -inside), PadAxis(1, 1, inside)}, "", ""},
         {"full deflection both ways",
-         {Axis(0, 0, -32768), Axis(0, 1, 32767), Axis(1, 0, 32767), Axis(1, 1, -32768)},
+         {PadAxis(0, 0, -32768), PadAxis(0, 1, 32767), PadAxis(1, 0, 32767), PadAxis(1, 1, -32768)},
          "LD",
          "RU"},
         {"other axes do not move",
-         {Axis(0, 2, 32767), Axis(0, 3, -32768), Axis(1, 4, 32767)},
+         {PadAxis(0, 2, 32767), PadAxis(0, 3, -32768), PadAxis(1, 4, 32767)},
          "",
          ""},
-        {"hat diagonals", {Hat(0, SDL_HAT_RIGHTDOWN), Hat(1, SDL_HAT_LEFTUP)}, "RD", "LU"},
+        {"hat diagonals", {PadHat(0, SDL_HAT_RIGHTDOWN), PadHat(1, SDL_HAT_LEFTUP)}, "RD", "LU"},
         {"hat and stick together",
-         {Hat(0, SDL_HAT_UP), Axis(0, 0, beyond), Axis(1, 0, 0)},
+         {PadHat(0, SDL_HAT_UP), PadAxis(0, 0, beyond), PadAxis(1, 0, 0)},
          "RU",
          ""},
-        {"a single pad drives player 2", {Hat(0, SDL_HAT_LEFT)}, "", "L"},
-        {"pads beyond the second drive no one", {Axis(0, 0, 0), Hat(2, SDL_HAT_DOWN)}, "", ""},
+        {"a single pad drives player 2", {PadHat(0, SDL_HAT_LEFT)}, "", "L"},
+        {"pads beyond the second drive no one",
+         {PadAxis(0, 0, 0), PadHat(2, SDL_HAT_DOWN)},
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,11 +191,11 @@ TEST_F(PadControlsTest, TheStepsMoveThePlayerAsHisKeysWould) {
     // Pad 2 (player 2) pushes its stick left for frames 1 to 10; player 1
     // walks right on his keys for the same frames.
     std::map<int, Frame> plan;
-    plan[1].events = {Axis(0, 0, 0), Axis(1, 0, -20000)};
+    plan[1].events = {PadAxis(0, 0, 0), PadAxis(1, 0, -20000)};
     for (int f = 1; f <= 10; ++f) {
         plan[f].keys = {SDLK_RIGHT};
     }
-    plan[11].events = {Axis(1, 0, 0)};
+    plan[11].events = {PadAxis(1, 0, 0)};
     const std::vector<Seen> seen = Play(plan, 14);
     ASSERT_EQ(seen.size(), 14u);
     const int walked1 = seen[10].x[P1] - seen[0].x[P1];
@@ -223,23 +208,23 @@ TEST_F(PadControlsTest, TheStepsMoveThePlayerAsHisKeysWould) {
 TEST_F(PadControlsTest, AnyFaceButtonFiresOncePerPressWithOrWithoutTheFireKey) {
     // Two pads; player 1's fire through pad 1 and right Ctrl.
     std::map<int, Frame> plan;
-    plan[0].events = {Axis(1, 0, 0)};
-    plan[2].events = {Button(0, 2, true)};  // held to frame 5: one shot
-    plan[6].events = {Button(0, 2, false)};
-    plan[8].events = {Button(0, 0, true)};  // another face button, a new press
-    plan[9].events = {Button(0, 3, true)};  // a second one while the first is held
-    plan[10].events = {Button(0, 0, false), Button(0, 3, false)};
-    plan[12].events = {Button(0, 1, true), Button(0, 1, false)};  // within one frame
-    plan[14].events = {Button(0, 4, true), Button(0, 5, true)};   // shoulders do not fire
-    plan[15].events = {Button(0, 4, false), Button(0, 5, false)};
-    plan[17].events = {Button(0, 1, true)};  // with the key in the same frame
+    plan[0].events = {PadAxis(1, 0, 0)};
+    plan[2].events = {PadButton(0, 2, true)};  // held to frame 5: one shot
+    plan[6].events = {PadButton(0, 2, false)};
+    plan[8].events = {PadButton(0, 0, true)};  // another face button, a new press
+    plan[9].events = {PadButton(0, 3, true)};  // a second one while the first is held
+    plan[10].events = {PadButton(0, 0, false), PadButton(0, 3, false)};
+    plan[12].events = {PadButton(0, 1, true), PadButton(0, 1, false)};  // within one frame
+    plan[14].events = {PadButton(0, 4, true), PadButton(0, 5, true)};   // shoulders do not fire
+    plan[15].events = {PadButton(0, 4, false), PadButton(0, 5, false)};
+    plan[17].events = {PadButton(0, 1, true)};  // with the key in the same frame
     plan[17].keys = {SDLK_RCTRL};
     plan[18].keys = {SDLK_RCTRL};
-    plan[19].events = {Button(0, 1, false)};  // key still held, then the pad again
+    plan[19].events = {PadButton(0, 1, false)};  // key still held, then the pad again
     plan[19].keys = {SDLK_RCTRL};
-    plan[20].events = {Button(0, 1, true)};
+    plan[20].events = {PadButton(0, 1, true)};
     plan[20].keys = {SDLK_RCTRL};
-    plan[22].events = {Button(0, 1, false)};
+    plan[22].events = {PadButton(0, 1, false)};
     plan[22].keys = {SDLK_LCTRL};  // player 2's key: his shot only
     const std::vector<Seen> seen = Play(plan, 24);
     ASSERT_EQ(seen.size(), 24u);
@@ -258,19 +243,19 @@ TEST_F(PadControlsTest, AnyFaceButtonFiresOncePerPressWithOrWithoutTheFireKey) {
 TEST_F(PadControlsTest, StartActsAsEnterOnAnyPad) {
     const int start = PadControls::START_BUTTON;
     std::map<int, Frame> plan;
-    plan[0].events = {Axis(1, 0, 0)};
-    plan[2].events = {Button(1, start, true)};  // while the round runs: nothing
-    plan[3].events = {Button(1, start, false)};
+    plan[0].events = {PadAxis(1, 0, 0)};
+    plan[2].events = {PadButton(1, start, true)};  // while the round runs: nothing
+    plan[3].events = {PadButton(1, start, false)};
     plan[4].endRound = true;
-    plan[6].events = {Button(1, start, true)};  // starts the next round
-    plan[7].endRound = true;                    // held on: no second start
-    plan[8].events = {Button(1, start, false)};
+    plan[6].events = {PadButton(1, start, true)};  // starts the next round
+    plan[7].endRound = true;                       // held on: no second start
+    plan[8].events = {PadButton(1, start, false)};
     plan[9].keys = {SDLK_RETURN};  // Enter after the pad's Start
     plan[10].keys = {SDLK_RETURN};
-    plan[10].events = {Button(0, start, true)};  // together with the key: one press
+    plan[10].events = {PadButton(0, start, true)};  // together with the key: one press
     plan[11].endRound = true;
-    plan[12].events = {Button(0, start, false)};
-    plan[13].events = {Button(0, start, true)};
+    plan[12].events = {PadButton(0, start, false)};
+    plan[13].events = {PadButton(0, start, true)};
     const std::vector<Seen> seen = Play(plan, 15);
     ASSERT_EQ(seen.size(), 15u);
     std::string enter;
