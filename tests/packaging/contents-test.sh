@@ -3,15 +3,7 @@
 # Usage: contents-test.sh PACKAGE.deb
 set -euo pipefail
 deb=$1
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-field() {
-    dpkg-deb --field "$deb" "$1"
-}
+source "$(dirname "$0")/deb-checks.sh"
 
 [ "$(field Package)" = quellor ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 1.2 ] || fail "Version is '$(field Version)'"
@@ -33,14 +25,6 @@ for library in libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0 l
     esac
 done
 
-listing=$(dpkg-deb --contents "$deb")
-has() {
-    local path=$1 kind=$2
-    # dpkg-deb prints "-rwxr-xr-x root/root SIZE DATE TIME ./usr/...".
-    if ! grep -Eq "^${kind}[^ ]* root/root .* \./${path}( |\$)" <<<"$listing"; then
-        fail "missing $kind $path"
-    fi
-}
 has usr/games/quellor -rwxr-xr-x
 has usr/libexec/quellor/quellor -rwxr-xr-x
 has usr/share/games/quellor/splashFilenames.txt -rw-r--r--
@@ -88,8 +72,4 @@ if grep -Eq 'screenshot[0-9]+\.bmp|sdlaudio\.raw' <<<"$listing"; then
     fail "the package holds leftovers of a game run"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "package contents: all checks passed"
+end_checks "package contents"

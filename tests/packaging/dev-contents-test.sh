@@ -8,14 +8,7 @@ set -euo pipefail
 deb=$1
 source=$2
 out=$3
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-field() {
-    dpkg-deb --field "$deb" "$1"
-}
+source "$(dirname "$0")/deb-checks.sh"
 
 [ "$(field Package)" = quellor-engine-dev ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 1.2 ] || fail "Version is '$(field Version)'"
@@ -36,18 +29,14 @@ for package in libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2
     esac
 done
 
-listing=$(dpkg-deb --contents "$deb")
-has() {
-    grep -Eq "^-rw-r--r-- root/root .* \./usr/$1\$" <<<"$listing" || fail "missing usr/$1"
-}
-has include/quellor-engine/Framework.h
-has include/quellor-engine/Sprite.h
-has 'lib/([^/]+/)?libquellor-engine\.a'
-has 'lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfig\.cmake'
-has 'lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfigVersion\.cmake'
-has 'lib/([^/]+/)?pkgconfig/quellor-engine\.pc'
-has share/doc/quellor-engine-dev/copyright
-has share/doc/quellor-engine-dev/changelog.gz
+has usr/include/quellor-engine/Framework.h
+has usr/include/quellor-engine/Sprite.h
+has 'usr/lib/([^/]+/)?libquellor-engine\.a'
+has 'usr/lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfig\.cmake'
+has 'usr/lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfigVersion\.cmake'
+has 'usr/lib/([^/]+/)?pkgconfig/quellor-engine\.pc'
+has usr/share/doc/quellor-engine-dev/copyright
+has usr/share/doc/quellor-engine-dev/changelog.gz
 # Nothing of the game: it is in its own package.
 if grep -Eq '\./usr/(games|libexec|share/games)/' <<<"$listing"; then
     fail "the -dev package holds files of the game"
