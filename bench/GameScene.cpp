@@ -38,11 +38,11 @@ void ScriptedGame::Step(std::initializer_list<SDLKey> held) {
     for (SDLKey key : held) {
         SetKey(key, true);
     }
-    const StepInput input = Game::ReadKeyboard();
+    const StepInput input = LocalInput::ReadKeyboard();
     for (SDLKey key : held) {
         SetKey(key, false);
     }
-    game->Step(input, StepInput());
+    game->GetPlay().GetMatch().Step(input, StepInput());
     SkipSteps(1);
 }
 

@@ -39,7 +39,7 @@ public:
     Game& GetGame() { return *game; }
 
     // One step of play without its drawing: the keys are down in this step
-    // only, read as the game reads them, and Game::Step plays it after a step
+    // only, read as the game reads them, and Match::Step plays it after a step
     // with every key up, so a key down counts as a new press even in two
     // steps in a row. Then the step clock moves on by one step, as Run does.
     void Step(std::initializer_list<SDLKey> held = {});

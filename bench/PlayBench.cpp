@@ -1,4 +1,4 @@
-// One step of play (Game::Step, keyboard read included) with both players firing
+// One step of play (Match::Step, keyboard read included) with both players firing
 // as fast as the game allows, and the collision tests alone with the most
 // bullets a round can hold (10 a player: a shot each 13 steps at most, and a
 // bullet lives 122 steps). Each beside the same work written against SDL

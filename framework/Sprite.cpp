@@ -114,3 +114,7 @@ void Sprite::Draw() {
 SDL_Rect* Sprite::GetRect() {
     return &rect;
 }
+
+const SDL_Rect* Sprite::GetRect() const {
+    return &rect;
+}

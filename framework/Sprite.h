@@ -48,6 +48,8 @@ public:
     /// The sprite's own rectangle, not a copy: changing it moves or resizes
     /// the sprite.
     SDL_Rect* GetRect();
+    /// The sprite's rectangle, to read.
+    const SDL_Rect* GetRect() const;
 
 protected:
     bool ownsImage;      ///< Whether the destructor frees image.

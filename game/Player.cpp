@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "Framework.h"
+#include "Layout.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ const int BULLET_WIDTH = 15;
 // A shot needs strictly more than this since the last one (or the start of
 // the round), in step time: 13 steps of 40 ms.
 const Uint32 SHOT_INTERVAL = 500;
-// The top of the game's score bar: players stay above it whatever the screen.
-const int BOTTOM_LIMIT = 570;
+// Players stay above the score bar whatever the screen.
+const int BOTTOM_LIMIT = Layout::SCORE_BAR_Y;
 const int HIT_POINTS = 100;
 const int DEAD_HITS = 3;
 
@@ -129,6 +130,18 @@ bool Player::IsDead() const {
 
 int Player::GetScore() const {
     return score;
+}
+
+int Player::GetHits() const {
+    return hits;
+}
+
+Player::Direction Player::GetDirection() const {
+    return direction;
+}
+
+const std::list<Bullet>& Player::GetBullets() const {
+    return bullets;
 }
 
 void Player::Reset() {

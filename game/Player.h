@@ -37,6 +37,12 @@ public:
     void Hit();
     bool IsDead() const;
     int GetScore() const;
+    // Hits taken this round.
+    int GetHits() const;
+    // The way this player's bullets fly.
+    Direction GetDirection() const;
+    // The bullets in flight, oldest first.
+    const std::list<Bullet>& GetBullets() const;
     // New round: no bullets, no hits, no shot for 500 ms; score and position stay.
     void Reset();
     // Hides Sprite::Draw: the player, then its bullets oldest first.

@@ -4,13 +4,18 @@
 // Framework::Error with status 1; a wrong command line ends it with status 2.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "Framework.h"
 #include "Game.h"
+#include "LocalInput.h"
 #include "NetSession.h"
+#include "NetworkInput.h"
 #include "Options.h"
+#include "Recording.h"
 #include "Replay.h"
+#include "ReplayInput.h"
 #include "ReplayRecorder.h"
 #include "Splash.h"
 
@@ -47,15 +52,6 @@ int main(int argc, char* argv[]) {
         Framework::FatalError(error);
     }
 
-    // The network match's protocol: the packets and what a side's input
-    // holds. Raise it with any change to either.
-    NetSession::Config netConfig;
-    netConfig.protocol = 1;
-    netConfig.gameVersion = QUELLOR_VERSION;
-    netConfig.inputMask = StepInput::SIDE_BITS;
-    NetSession session(netConfig);
-    const bool networked = options.hosting || !options.joinHost.empty();
-
     FrameworkSettings* settings = new FrameworkSettings();
     settings->caption = "Quellor";
     settings->version = QUELLOR_VERSION;
@@ -68,11 +64,24 @@ int main(int argc, char* argv[]) {
     if (!replaying) {
         framework->AddState(new Splash("splashFilenames.txt", "splash", "font"));
     }
-    Game* game = new Game();
-    game->SetReplay(replaying ? &replay : nullptr);
-    game->SetRecorder(recording ? &recorder : nullptr);
-    if (networked) {
-        game->SetNetwork(&session, options.joinHost, static_cast<Uint16>(options.port));
+    // The game screen's one input source; the session outlives the screen,
+    // which the framework deletes.
+    std::unique_ptr<NetSession> session;
+    std::unique_ptr<InputSource> source;
+    if (replaying) {
+        source.reset(new ReplayInput(&replay));
+    } else if (options.hosting || !options.joinHost.empty()) {
+        session.reset(
+            new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
+        source.reset(
+            new NetworkInput(session.get(), options.joinHost, static_cast<Uint16>(options.port)));
+    } else {
+        source.reset(new LocalInput());
+    }
+    Recording recordingObserver(&recorder);
+    Game* game = new Game(source.get());
+    if (recording) {
+        game->AddObserver(&recordingObserver);
     }
     framework->AddState(game);
     framework->Run();

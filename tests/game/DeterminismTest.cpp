@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Game.h"
-#include "GameProbe.h"
+#include "LocalInput.h"
 #include "MediaFiles.h"
+#include "Recording.h"
 #include "Replay.h"
+#include "ReplayInput.h"
 #include "ReplayRecorder.h"
 #include "TestSupport.h"
 
@@ -96,9 +98,10 @@ struct Played {
 // part of spreadMs on the real clock. The last frame's screen is kept.
 class DrivenGame : public Game {
 public:
-    DrivenGame(test::FakeClock& clock, Uint32 seed, Uint32 drawMs, Uint32 spreadMs,
-               std::vector<StepInput> keyboard, Played& played)
-        : clock(clock),
+    DrivenGame(InputSource* source, test::FakeClock& clock, Uint32 seed, Uint32 drawMs,
+               Uint32 spreadMs, std::vector<StepInput> keyboard, Played& played)
+        : Game(source),
+          clock(clock),
           random(seed),
           drawMs(drawMs),
           spreadMs(spreadMs),
@@ -114,12 +117,12 @@ public:
     }
 
     void Update() override {
-        const bool wasOver = GameProbe::IsRoundOver(*this);
+        const bool wasOver = GetMatch().IsRoundOver();
         Game::Update();
         played.hashes.push_back(GetStateHash());
-        played.roundsWon += !wasOver && GameProbe::IsRoundOver(*this) ? 1 : 0;
+        played.roundsWon += !wasOver && GetMatch().IsRoundOver() ? 1 : 0;
         for (int i = 0; i < 2; ++i) {
-            played.lastRects[i] = *GameProbe::GetPlayer(*this, i)->GetRect();
+            played.lastRects[i] = *GetMatch().GetPlayer(i).GetRect();
         }
         if (++frame == static_cast<int>(keyboard.size())) {
             SetDone(true);
@@ -131,7 +134,7 @@ public:
         if (GetDone() && played.finalScreen.empty()) {
             played.finalScreen = test::PixelsOf(framework->GetScreen());
             for (int i = 0; i < 2; ++i) {
-                played.scores[i] = GameProbe::GetPlayer(*this, i)->GetScore();
+                played.scores[i] = GetMatch().GetPlayer(i).GetScore();
             }
         }
         clock.Advance(drawMs + static_cast<Uint32>(random.Below(static_cast<int>(spreadMs) + 1)));
@@ -195,8 +198,10 @@ TEST_F(DeterminismTest, ARandomMatchPlaysTheSameFromItsRecording) {
         test::ScopedFramework fw(GameScreen());
         ReplayRecorder recorder;
         ASSERT_TRUE(recorder.Open(file, fw->GetVersion(), &error)) << error;
-        DrivenGame* game = new DrivenGame(clock, 1, 40, 60, match, live);
-        game->SetRecorder(&recorder);
+        Recording recording(&recorder);
+        LocalInput players;
+        DrivenGame* game = new DrivenGame(&players, clock, 1, 40, 60, match, live);
+        game->AddObserver(&recording);
         fw->AddState(game);
         fw->Run();
         ExpectLog(fw.log().Text(),
@@ -211,8 +216,9 @@ TEST_F(DeterminismTest, ARandomMatchPlaysTheSameFromItsRecording) {
         Replay replay;
         ASSERT_TRUE(replay.Load(file, &error)) << error;
         ASSERT_EQ(replay.GetStepCount(), static_cast<Uint64>(steps));
-        DrivenGame* game = new DrivenGame(clock, 2, 20, 25, RandomMatch(2, steps), replayed);
-        game->SetReplay(&replay);
+        ReplayInput source(&replay);
+        DrivenGame* game =
+            new DrivenGame(&source, clock, 2, 20, 25, RandomMatch(2, steps), replayed);
         fw->AddState(game);
         fw->Run();
     }
@@ -251,8 +257,8 @@ TEST_F(DeterminismTest, AReplayHoldsItsLastStepUntilEscapeAndIgnoresThePlayersKe
     std::string error;
     ASSERT_TRUE(replay.Load(file, &error)) << error;
     Played played;
-    DrivenGame* game = new DrivenGame(clock, 3, 40, 0, keyboard, played);
-    game->SetReplay(&replay);
+    ReplayInput source(&replay);
+    DrivenGame* game = new DrivenGame(&source, clock, 3, 40, 0, keyboard, played);
     game->beforeInput = [&](int frame) {
         test::SetKey(SDLK_F1, frame == screenshot);
         test::SetKey(SDLK_ESCAPE, frame == escape);

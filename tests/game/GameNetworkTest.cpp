@@ -1,6 +1,7 @@
-// The game's part in a network match: its states kept, restored and played
-// again give the very states of a match played straight, a step played again
-// makes no sound, and a side's keys travel as one player's.
+// The game's part in a network match (RewindableMatch): its states kept,
+// restored and played again give the very states of a match played
+// straight, a step played again makes no sound, and a side's keys travel as
+// one player's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "Game.h"
-#include "GameProbe.h"
 #include "MediaFiles.h"
+#include "RewindableMatch.h"
 #include "TestSupport.h"
 
 namespace {
@@ -60,20 +61,24 @@ TEST_F(GameNetworkTest, RewindsAndStepsPlayedAgainEndInTheStatesOfAStraightMatch
     const int steps = 3000;
     const std::vector<std::vector<Uint16>> sides = RandomSides(3, steps);
     test::ScopedFramework fw(GameScreen(false));
-    Game straight;
-    Game rewound;
-    straight.Init();
-    rewound.Init();
+    Game straightGame;
+    Game rewoundGame;
+    straightGame.Init();
+    rewoundGame.Init();
+    // As many states as a session with the game's settings asks to keep.
+    const int kept = NetSession(NetSession::Config()).GetStatesToKeep();
+    RewindableMatch straight(&straightGame.GetPlay(), kept);
+    RewindableMatch rewound(&rewoundGame.GetPlay(), kept);
     std::vector<Uint64> hashes;
     for (int step = 0; step < steps; ++step) {
         const Uint16 inputs[2] = {sides[0][step], sides[1][step]};
         straight.PlayStep(step, inputs, false);
-        hashes.push_back(straight.GetStateHash());
+        hashes.push_back(straightGame.GetStateHash());
     }
     // The rewound game guesses that player 2 keeps his keys of four steps
-    // ago, and every fourth step goes back as far as a session may and plays
-    // the steps since with the true inputs.
-    const int back = Game::SAVED_STEPS - 1;
+    // ago, and every fourth step goes back as far as it keeps states and
+    // plays the steps since with the true inputs.
+    const int back = kept - 1;
     int rounds = 0;
     for (int step = 0; step < steps; ++step) {
         rewound.SaveStep(step);
@@ -90,23 +95,24 @@ TEST_F(GameNetworkTest, RewindsAndStepsPlayedAgainEndInTheStatesOfAStraightMatch
             const Uint16 inputs[2] = {sides[0][again], sides[1][again]};
             rewound.PlayStep(again, inputs, true);
         }
-        ASSERT_EQ(rewound.GetStateHash(), hashes[step]) << "after step " << step;
-        rounds += GameProbe::IsRoundOver(rewound) ? 1 : 0;
+        ASSERT_EQ(rewoundGame.GetStateHash(), hashes[step]) << "after step " << step;
+        rounds += rewoundGame.GetMatch().IsRoundOver() ? 1 : 0;
     }
-    EXPECT_GT(GameProbe::GetPlayer(straight, 0)->GetScore() +
-                  GameProbe::GetPlayer(straight, 1)->GetScore(),
+    EXPECT_GT(straightGame.GetMatch().GetPlayer(0).GetScore() +
+                  straightGame.GetMatch().GetPlayer(1).GetScore(),
               0)
         << "the match must see hits for the test to mean something";
     EXPECT_GT(rounds, 0) << "and rounds won";
     EXPECT_EQ(rewound.GetSavedHash(steps - 1), hashes[steps - 2]);
-    rewound.Quit();
-    straight.Quit();
+    rewoundGame.Quit();
+    straightGame.Quit();
 }
 
 TEST_F(GameNetworkTest, AStepPlayedAgainIsSilentAndTheFirstPlayIsHeard) {
     test::ScopedFramework fw(GameScreen(true));
-    Game game;
-    game.Init();
+    Game screen;
+    screen.Init();
+    RewindableMatch game(&screen.GetPlay(), 2);
     const Uint16 idle[2] = {0, 0};
     const Uint16 fire[2] = {0x10, 0};
     // The shot interval counts from the round's start: wait it out.
@@ -122,7 +128,7 @@ TEST_F(GameNetworkTest, AStepPlayedAgainIsSilentAndTheFirstPlayIsHeard) {
     game.PlayStep(step, fire, false);
     EXPECT_EQ(Mix_Playing(-1), 1) << "played first-hand";
     Mix_HaltChannel(-1);
-    game.Quit();
+    screen.Quit();
 }
 
 TEST(StepInputSidesTest, EitherKeySetIsOneSidesPlayerAndEnterFromEitherSideCounts) {

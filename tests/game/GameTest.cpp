@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "GameProbe.h"
 #include "MediaFiles.h"
 #include "TestSupport.h"
 
@@ -81,12 +80,13 @@ public:
 
     void Update() override {
         Game::Update();
-        FrameState state{GameProbe::IsRoundOver(*this), {}, {}, {}};
+        const Match& match = GetMatch();
+        FrameState state{match.IsRoundOver(), {}, {}, {}};
         for (int i = 0; i < 2; ++i) {
-            Player* player = GameProbe::GetPlayer(*this, i);
-            state.score[i] = player->GetScore();
-            state.dead[i] = player->IsDead();
-            state.rect[i] = *player->GetRect();
+            const Player& player = match.GetPlayer(i);
+            state.score[i] = player.GetScore();
+            state.dead[i] = player.IsDead();
+            state.rect[i] = *player.GetRect();
         }
         record.push_back(state);
         if (afterUpdate) {

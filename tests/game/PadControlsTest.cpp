@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Game.h"
-#include "GameProbe.h"
 #include "MediaFiles.h"
 #include "PadEvents.h"
 #include "TestSupport.h"
@@ -59,23 +58,23 @@ public:
             test::SetKey(key, true);
         }
         if (plan[frame].endRound) {
-            GameProbe::EndRound(*this);
+            EndRound();
         }
         Game::Input();
     }
     void Update() override {
-        const StepInput previous = GameProbe::GetLastInput(*this);
+        const StepInput previous = GetPlay().GetPrevious();
         Game::Update();
-        const StepInput input = GameProbe::GetLastInput(*this);
+        const StepInput input = GetPlay().GetPrevious();
         Seen s{input,
                {input.ForPlayer(0, previous).fire, input.ForPlayer(1, previous).fire},
                input.IsEnterPressed(previous),
-               GameProbe::IsRoundOver(*this),
+               GetMatch().IsRoundOver(),
                {},
                {}};
         for (int i = 0; i < 2; ++i) {
-            s.x[i] = GameProbe::GetPlayer(*this, i)->GetRect()->x;
-            s.y[i] = GameProbe::GetPlayer(*this, i)->GetRect()->y;
+            s.x[i] = GetMatch().GetPlayer(i).GetRect()->x;
+            s.y[i] = GetMatch().GetPlayer(i).GetRect()->y;
         }
         seen.push_back(s);
         Push(frame + 1);
@@ -89,6 +88,13 @@ public:
     }
 
 private:
+    // As a round that ended: the match's state with the flag up.
+    void EndRound() {
+        Match::Snapshot over;
+        GetMatch().Save(&over);
+        over.roundOver = true;
+        GetPlay().GetMatch().Restore(over);
+    }
     void Push(int f) {
         for (SDL_Event event : plan[f].events) {
             ASSERT_EQ(SDL_PushEvent(&event), 0);

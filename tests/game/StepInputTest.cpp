@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game.h"
+#include "LocalInput.h"
 #include "TestSupport.h"
 
 namespace {
@@ -114,7 +114,7 @@ TEST(StepInputTest, TheKeyboardGivesEachPlayerHisOwnKeysAndEnter) {
     };
     for (const auto& c : cases) {
         test::SetKey(c.key, true);
-        EXPECT_EQ(Game::ReadKeyboard().GetBits(), c.input.GetBits()) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(LocalInput::ReadKeyboard().GetBits(), c.input.GetBits()) << SDL_GetKeyName(c.key);
         test::SetKey(c.key, false);
     }
 }

@@ -1,0 +1,61 @@
+// A network match as the game screen's input source: this machine's
+// players (either key set, or a pad) are one side, the session brings the
+// other side's steps and plays them on the match (RewindableMatch), going
+// back to put wrong guesses right. The steps both sides agree on are final
+// and reach the observers in order. Shows what the match waits for or why
+// it ended, and logs each round's end with the state's hash, so that two
+// machines' logs can be compared.
+//
+// The session is borrowed and must outlive the source.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "InputSource.h"
+#include "NetSession.h"
+#include "RewindableMatch.h"
+
+class NetworkInput : public InputSource {
+public:
+    // The match's UDP port unless one is given.
+    static constexpr Uint16 DEFAULT_PORT = 24610;
+    // The network match's protocol: the packets and what a side's input
+    // holds. Raise it with any change to either.
+    static constexpr Uint16 PROTOCOL = 1;
+
+    // The session's settings for Quellor's matches, steps stepLength ms long.
+    static NetSession::Config MakeConfig(Uint32 stepLength);
+
+    // Hosts the match on port when joinHost is empty, else joins joinHost at port.
+    NetworkInput(NetSession* session, const std::string& joinHost, Uint16 port);
+
+    void Start(MatchPlay& play) override;
+    void Frame(MatchPlay& play) override;
+    // Logs the steps both sides played and the malformed packets dropped.
+    void Stop(const MatchPlay& play) override;
+    std::string GetNotice() const override;
+    bool IsOver() const override;
+    bool IsRepeatable() const override { return true; }
+
+private:
+    // Hands the steps that became final to the observers and logs the
+    // rounds they ended.
+    void FinishSteps(MatchPlay& play);
+    // Logs what changed in the match's phase: it began, or why it ended.
+    void NoticePhase();
+    // Writes the inputs of both sides to a replay file when the machines'
+    // matches differ.
+    void WriteDivergedInputs() const;
+    std::string Message() const;
+
+    NetSession* session;
+    std::string joinHost;
+    Uint16 port;
+    std::unique_ptr<RewindableMatch> rewindable;
+    Uint32 finishedSteps;
+    bool finishedRoundOver;
+    NetSession::Phase lastPhase;
+};

@@ -1,0 +1,29 @@
+#include "ReplayInput.h"
+
+#include <string>
+
+#include "Framework.h"
+
+ReplayInput::ReplayInput(Replay* replay) : replay(replay), ended(false) {}
+
+void ReplayInput::Start(MatchPlay&) {
+    ended = false;
+    framework->Output("Replaying " + replay->GetFileName() + ": " +
+                      std::to_string(replay->GetStepCount()) + " steps!");
+    if (replay->GetGameVersion() != framework->GetVersion()) {
+        framework->Output("Warning: " + replay->GetFileName() + " was recorded by version " +
+                          replay->GetGameVersion() + " of the game, this is version " +
+                          framework->GetVersion() + ": the match may play out differently!");
+    }
+}
+
+void ReplayInput::Frame(MatchPlay& play) {
+    StepInput input;
+    if (replay->NextStep(&input)) {
+        play.PlayFinal(input);
+    } else if (!ended) {
+        framework->Output("Replay finished after " + std::to_string(play.GetStepsPlayed()) +
+                          " steps!");
+        ended = true;
+    }
+}

@@ -1,0 +1,21 @@
+// A recorded match played again: each frame the replay's next step, until
+// they are over; then the match stays as it is until the player leaves.
+// The replay is borrowed and must outlive the source.
+#pragma once
+
+#include "InputSource.h"
+#include "Replay.h"
+
+class ReplayInput : public InputSource {
+public:
+    explicit ReplayInput(Replay* replay);
+
+    // Says what is replayed, and warns when another version recorded it.
+    void Start(MatchPlay& play) override;
+    void Frame(MatchPlay& play) override;
+    bool IsRepeatable() const override { return true; }
+
+private:
+    Replay* replay;
+    bool ended;
+};
