@@ -287,4 +287,29 @@ TEST_F(DeterminismTest, AReplayHoldsItsLastStepUntilEscapeAndIgnoresThePlayersKe
               {"Recorded"});
 }
 
+// A busy random match of 4500 steps recorded by an earlier build of version
+// 1.2, with the state hash that build reached at its end: the rules must
+// still play it to the very same state.
+TEST_F(DeterminismTest, AnEarlierBuildsRecordingEndsInTheStateThatBuildReached) {
+    const std::string file = std::string(QUELLOR_TEST_DATA_DIR) + "/recorded-1.2.qrp";
+    const Uint64 finalHash = 0x022f6274b8ac5e51ull;
+    test::ScopedFramework fw(GameScreen());
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(file, &error)) << error;
+    ASSERT_EQ(replay.GetStepCount(), 4500u);
+    ReplayInput source(&replay);
+    Game game(&source);
+    game.Init();
+    for (Uint32 step = 0; step < 4500; ++step) {
+        fw->GetStepClock().SetStep(step);
+        game.Update();
+    }
+    EXPECT_EQ(game.GetPlay().GetStepsPlayed(), 4500u);
+    EXPECT_EQ(game.GetStateHash(), finalHash);
+    EXPECT_GT(game.GetMatch().GetPlayer(0).GetScore() + game.GetMatch().GetPlayer(1).GetScore(),
+              0);
+    game.Quit();
+}
+
 }  // namespace
