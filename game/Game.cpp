@@ -40,7 +40,9 @@ Game::Game()
       ownKeys(0),
       finishedSteps(0),
       finishedRoundOver(false),
-      netEndHandled(false) {}
+      netEndHandled(false),
+      netStartLogged(false),
+      netEndLogged(false) {}
 
 void Game::SetReplay(Replay* replay) {
     this->replay = replay;
@@ -107,12 +109,19 @@ void Game::Init() {
     finishedSteps = 0;
     finishedRoundOver = false;
     netEndHandled = false;
+    netStartLogged = false;
+    netEndLogged = false;
     if (net != nullptr) {
         if (joinHost.empty()) {
-            net->Host(port, framework->GetTicks());
+            if (net->Host(port, framework->GetTicks())) {
+                framework->Output("Hosting a network game on UDP port " + Count(port) + "!");
+            }
         } else {
+            framework->Output("Joining the network game at " + joinHost + ":" + Count(port) +
+                              "!");
             net->Join(joinHost, port, framework->GetTicks());
         }
+        LogNetworkPhase();
     }
 
     if (replay != nullptr) {
@@ -128,7 +137,7 @@ void Game::Init() {
 
 void Game::Quit() {
     if (net != nullptr) {
-        framework->Output("Network match: " + Count(net->GetSync().GetFinalSteps()) +
+        framework->Output("Network match: " + Count(net->GetFinalSteps()) +
                           " steps played on both sides, " + Count(net->GetMalformedPackets()) +
                           " malformed packets dropped!");
     }

@@ -95,6 +95,8 @@ private:
     // matches differ.
     void WriteDivergedInputs();
     void DrawNetworkMessage();
+    // Logs the match's start and end once each, as the session reaches them.
+    void LogNetworkPhase();
 
     // The game's tests read the players and the round flag through it.
     friend class GameProbe;
@@ -120,4 +122,6 @@ private:
     Uint32 finishedSteps;
     bool finishedRoundOver;
     bool netEndHandled;
+    bool netStartLogged;
+    bool netEndLogged;
 };

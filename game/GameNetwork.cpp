@@ -1,7 +1,6 @@
 // The game screen's part in a network match: the NetGame calls, the frame's
 // hand-over to the session, and what the screen says while it waits or
 // after the match has ended.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +8,8 @@
 #include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
+#include "NetworkPort.h"
+#include "NetworkTexts.h"
 #include "ReplayRecorder.h"
 #include "platform/WrapText.h"
 
@@ -81,7 +82,8 @@ void Game::InputNetwork() {
 
 void Game::UpdateNetwork() {
     net->RunFrame(ownKeys, framework->GetTicks(), this);
-    stepsPlayed = net->GetSync().GetNextStep();
+    LogNetworkPhase();
+    stepsPlayed = net->GetNextStep();
     FinishSteps();
     if (net->GetPhase() == NetSession::ENDED && !netEndHandled) {
         netEndHandled = true;
@@ -91,13 +93,30 @@ void Game::UpdateNetwork() {
     }
 }
 
+void Game::LogNetworkPhase() {
+    const NetSession::Phase phase = net->GetPhase();
+    const NetSession::Ending ending = net->GetEnding();
+    // A match that ended as it began (in one frame) has begun all the same.
+    const bool begun = phase == NetSession::PLAYING || ending == NetSession::PEER_LEFT ||
+                       ending == NetSession::DIVERGED;
+    if (begun && !netStartLogged) {
+        netStartLogged = true;
+        framework->Output(net->GetLocalSide() == 0 ? "Player 2 has joined: the match begins!"
+                                                   : "Joined as player 2: the match begins!");
+    }
+    if (phase == NetSession::ENDED && !netEndLogged) {
+        netEndLogged = true;
+        framework->Output(
+            NetworkMessage(*net, joinHost, port, framework->GetVersion(), NETWORK_PROTOCOL));
+    }
+}
+
 void Game::FinishSteps() {
-    const StepSync& sync = net->GetSync();
-    const Uint32 final = sync.GetFinalSteps();
+    const Uint32 final = net->GetFinalSteps();
     std::string error;
     for (; finishedSteps < final; ++finishedSteps) {
         Uint16 inputs[2];
-        sync.GetInputs(finishedSteps, inputs);
+        net->GetInputs(finishedSteps, inputs);
         if (recorder != nullptr && !recorder->Write(StepInput::FromSides(inputs), &error)) {
             framework->Output("Warning: " + error);
             recorder = nullptr;
@@ -106,7 +125,7 @@ void Game::FinishSteps() {
         // kept or the one on screen.
         const Uint32 after = finishedSteps + 1;
         SavedStep state;
-        if (after == sync.GetNextStep()) {
+        if (after == net->GetNextStep()) {
             Capture(after, &state);
         } else {
             state = saved[after % SAVED_STEPS];
@@ -131,11 +150,10 @@ void Game::WriteDivergedInputs() {
     ReplayRecorder file;
     std::string error;
     bool written = file.Open(fileName, framework->GetVersion(), &error);
-    const StepSync& sync = net->GetSync();
-    const Uint32 known = std::min(sync.GetLocalCount(), sync.GetRemoteCount());
+    const Uint32 known = net->GetKnownSteps();
     for (Uint32 step = 0; written && step < known; ++step) {
         Uint16 inputs[2];
-        sync.GetInputs(step, inputs);
+        net->GetInputs(step, inputs);
         written = file.Write(StepInput::FromSides(inputs), &error);
     }
     if (!written) {
@@ -147,13 +165,14 @@ void Game::WriteDivergedInputs() {
 }
 
 void Game::DrawNetworkMessage() {
-    std::string text;
+    std::string text =
+        NetworkMessage(*net, joinHost, port, framework->GetVersion(), NETWORK_PROTOCOL);
     switch (net->GetPhase()) {
         case NetSession::WAITING:
-            text = net->GetMessage() + "\nPress Escape to leave.";
+            text += "\nPress Escape to leave.";
             break;
         case NetSession::ENDED:
-            text = net->GetMessage() + "\nPress Enter or Escape to leave.";
+            text += "\nPress Enter or Escape to leave.";
             break;
         case NetSession::PLAYING:
             return;

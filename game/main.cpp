@@ -9,6 +9,7 @@
 #include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
+#include "NetworkPort.h"
 #include "Options.h"
 #include "Replay.h"
 #include "ReplayRecorder.h"
@@ -47,12 +48,12 @@ int main(int argc, char* argv[]) {
         Framework::FatalError(error);
     }
 
-    // The network match's protocol: the packets and what a side's input
-    // holds. Raise it with any change to either.
     NetSession::Config netConfig;
-    netConfig.protocol = 1;
+    netConfig.protocol = NETWORK_PROTOCOL;
     netConfig.gameVersion = QUELLOR_VERSION;
     netConfig.inputMask = StepInput::SIDE_BITS;
+    // The engine's step: 25 a second.
+    netConfig.stepLength = 1000 / 25;
     NetSession session(netConfig);
     const bool networked = options.hosting || !options.joinHost.empty();
 

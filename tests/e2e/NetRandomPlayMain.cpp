@@ -27,6 +27,8 @@
 #include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
+#include "NetworkPort.h"
+#include "NetworkTexts.h"
 #include "UdpRelay.h"
 
 namespace {
@@ -114,12 +116,11 @@ struct Side {
 
     void Frame(Uint32 frame, Uint32 now) {
         waiting.push_back(frame);
-        const Uint32 taken = session.GetSync().GetLocalCount();
+        const Uint32 taken = session.GetLocalSteps();
         session.RunFrame(player.Next(frame), now, &timed);
         // This frame's keys were taken and their step played: every frame
         // waiting since sees its keys (or later ones) on the screen now.
-        if (session.GetSync().GetLocalCount() > taken &&
-            session.GetSync().GetNextStep() >= session.GetSync().GetLocalCount()) {
+        if (session.GetLocalSteps() > taken && session.GetNextStep() >= session.GetLocalSteps()) {
             for (Uint32 since : waiting) {
                 const Uint32 delay = frame - since;
                 delaySum += delay;
@@ -180,7 +181,7 @@ int main(int argc, char* argv[]) {
     }
 
     NetSession::Config config;
-    config.protocol = 1;
+    config.protocol = NETWORK_PROTOCOL;
     config.gameVersion = QUELLOR_VERSION;
     config.inputMask = StepInput::SIDE_BITS;
     config.stepLength = frameMs;
@@ -231,7 +232,7 @@ int main(int argc, char* argv[]) {
     const double elapsed = (SDL_GetTicks() - start) / 1000.0;
     int index = 0;
     for (Side* side : {&host, &guest}) {
-        const StepSync& sync = side->session.GetSync();
+        const NetSession& session = side->session;
         const double rewindMs =
             std::chrono::duration<double, std::milli>(side->timed.rewindTime).count();
         std::printf(
@@ -241,21 +242,23 @@ int main(int argc, char* argv[]) {
             index == 0 ? "host" : "join",
             (side->session.GetBytesSent() - bytesAtStart[index]) / elapsed,
             side->delayCount > 0 ? double(side->delaySum) / side->delayCount : 0.0, side->delayMax,
-            static_cast<unsigned long long>(side->session.GetStalledFrames()),
-            sync.GetRewinds() / elapsed, sync.GetStepsReplayed() / elapsed,
-            sync.GetRewinds() > 0 ? rewindMs / sync.GetRewinds() : 0.0,
-            static_cast<unsigned long long>(side->session.GetHashesMatched()),
-            static_cast<unsigned>(sync.GetFinalSteps()));
+            static_cast<unsigned long long>(session.GetStalledFrames()),
+            session.GetRewinds() / elapsed, session.GetStepsReplayed() / elapsed,
+            session.GetRewinds() > 0 ? rewindMs / session.GetRewinds() : 0.0,
+            static_cast<unsigned long long>(session.GetHashesMatched()),
+            static_cast<unsigned>(session.GetFinalSteps()));
         ++index;
     }
     const bool diverged = host.session.GetEnding() == NetSession::DIVERGED ||
                           guest.session.GetEnding() == NetSession::DIVERGED;
+    const std::string hostSays =
+        NetworkMessage(host.session, "", port, QUELLOR_VERSION, NETWORK_PROTOCOL);
     std::printf("round trip %u ms, %.0f s: %s; relay lost %llu, duplicated %llu\n", roundTrip,
                 elapsed,
                 diverged ? "DIVERGED"
                 : host.session.GetPhase() != NetSession::PLAYING ||
                         guest.session.GetPhase() != NetSession::PLAYING
-                    ? host.session.GetMessage().c_str()
+                    ? hostSays.c_str()
                     : "0 divergences",
                 static_cast<unsigned long long>(relay.GetLost()),
                 static_cast<unsigned long long>(relay.GetDuplicated()));
