@@ -117,8 +117,7 @@ void Game::Init() {
                 framework->Output("Hosting a network game on UDP port " + Count(port) + "!");
             }
         } else {
-            framework->Output("Joining the network game at " + joinHost + ":" + Count(port) +
-                              "!");
+            framework->Output("Joining the network game at " + joinHost + ":" + Count(port) + "!");
             net->Join(joinHost, port, framework->GetTicks());
         }
         LogNetworkPhase();

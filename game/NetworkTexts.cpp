@@ -12,8 +12,7 @@ std::string NetworkFailureText(const NetSession& session, const std::string& joi
         case NetSession::LIBRARY_FAILED:
             return "The network library could not start!";
         case NetSession::PORT_IN_USE:
-            return "Cannot listen on UDP port " + Number(port) +
-                   ": is another program using it?";
+            return "Cannot listen on UDP port " + Number(port) + ": is another program using it?";
         case NetSession::UNKNOWN_HOST:
             return "Cannot find the machine \"" + joinHost + "\"!";
         case NetSession::SOCKET_FAILED:
@@ -32,10 +31,10 @@ std::string EndingText(const NetSession& session, const std::string& joinHost, U
         case NetSession::PEER_LEFT:
             return "Player " + Number(2 - session.GetLocalSide()) + " has left the game.";
         case NetSession::VERSION_MISMATCH:
-            return "The two sides cannot play together: this side runs game version " +
-                   ownVersion + " with protocol " + Number(ownProtocol) +
-                   ", the other side game version " + session.GetPeerGameVersion() +
-                   " with protocol " + Number(session.GetPeerProtocol()) + ".";
+            return "The two sides cannot play together: this side runs game version " + ownVersion +
+                   " with protocol " + Number(ownProtocol) + ", the other side game version " +
+                   session.GetPeerGameVersion() + " with protocol " +
+                   Number(session.GetPeerProtocol()) + ".";
         case NetSession::MATCH_FULL:
             return "The game at " + joinHost + ":" + Number(port) + " already has two players.";
         case NetSession::DIVERGED:

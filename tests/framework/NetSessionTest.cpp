@@ -311,9 +311,9 @@ TEST(NetSessionTest, TheHostDropsGarbageAndStillTakesARealPlayer) {
     ASSERT_TRUE(RunUntil(
         {&host}, [&] { return host.session.GetMalformedPackets() >= 8; }, 300));
     EXPECT_EQ(host.session.GetPhase(), NetSession::WAITING);
-    EXPECT_EQ(log.Text().find("Dropped a malformed network packet of 1 bytes!\n") !=
-                  std::string::npos,
-              true)
+    EXPECT_EQ(
+        log.Text().find("Dropped a malformed network packet of 1 bytes!\n") != std::string::npos,
+        true)
         << log.Text();
 
     Side guest(TestConfig(false), 2);

@@ -72,9 +72,8 @@ TEST(NetworkTextsTest, WaitingConnectingAPortTakenAndTheHostLeavingAreWorded) {
     EXPECT_FALSE(second.Host(port, now));
     EXPECT_EQ(second.GetEnding(), NetSession::NO_NETWORK);
     EXPECT_EQ(second.GetNetworkFailure(), NetSession::PORT_IN_USE);
-    EXPECT_EQ(Says(second, "", port),
-              "Cannot listen on UDP port " + std::to_string(port) +
-                  ": is another program using it?");
+    EXPECT_EQ(Says(second, "", port), "Cannot listen on UDP port " + std::to_string(port) +
+                                          ": is another program using it?");
 
     NetSession guest(Config("1.2", 3));
     ASSERT_TRUE(guest.Join("127.0.0.1", port, now));
