@@ -10,6 +10,7 @@
 #include "Game.h"
 #include "GameFixture.h"
 #include "RandomPlayer.h"
+#include "NetSession.h"
 #include "RewindableMatch.h"
 #include "TestSupport.h"
 
