@@ -10,7 +10,7 @@
 #include "Game.h"
 #include "NetSession.h"
 #include "ReplayRecorder.h"
-#include "platform/WrapText.h"
+#include "WrapText.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void Game::DrawNetworkMessage() {
     }
     TTF_Font* font = FONT("font");
     const std::vector<std::string> lines =
-        Platform::WrapText(text, MESSAGE_WIDTH, [font](const std::string& piece) {
+        WrapText(text, MESSAGE_WIDTH, [font](const std::string& piece) {
             int w = 0;
             int h = 0;
             TTF_SizeText(font, piece.c_str(), &w, &h);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "NetTransport.h"
+#include "platform/NetTransport.h"
 
 namespace Platform {
 

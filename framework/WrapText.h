@@ -1,12 +1,11 @@
-// Word wrapping for the error box: splits a message into lines that fit a
-// width measured by the caller (pixels of a font, or anything else).
+// Word wrapping: splits a message into lines that fit a width measured by the
+// caller (pixels of a font, or anything else). The X11 error box and the
+// game's network messages both wrap with it; it owns nothing.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace Platform {
 
 // Width of a piece of text in the caller's units.
 using TextMeasure = std::function<int(const std::string&)>;
@@ -18,5 +17,3 @@ using TextMeasure = std::function<int(const std::string&)>;
 // character ends with every character placed.
 std::vector<std::string> WrapText(const std::string& text, int maxWidth,
                                   const TextMeasure& measure);
-
-}  // namespace Platform
