@@ -1,8 +1,8 @@
 // The network below a match: connections and packets over UDP, each
-// platform its own way. The desktop (NetTransportEnet.cpp) uses ENet:
-// reliable and unreliable sequenced packets, connection set-up, pings and
-// time-outs. The browser has no UDP (NetTransportWeb.cpp): opening fails.
-// A failure is a value; the words for it are the game's.
+// platform its own way. The desktop (desktop/NetTransportEnet.cpp) uses
+// ENet: reliable and unreliable sequenced packets, connection set-up, pings
+// and time-outs. The browser has no UDP (web/NetTransportWeb.cpp): opening
+// fails. A failure is a value; the words for it are the game's.
 //
 // A link is owned by whoever opened it and ends with NetClose. Peers are
 // small numbers from 0, valid from their CONNECTED event to their

@@ -1,5 +1,5 @@
 // The browser has no UDP sockets: a network match cannot be opened there.
-#include "NetTransport.h"
+#include "platform/NetTransport.h"
 
 namespace Platform {
 

@@ -3,7 +3,7 @@
 // hash, nor the other way round.
 #include <enet/enet.h>
 
-#include "NetTransport.h"
+#include "platform/NetTransport.h"
 
 namespace Platform {
 
