@@ -184,6 +184,12 @@ int main(int argc, char* argv[]) {
     config.gameVersion = QUELLOR_VERSION;
     config.inputMask = StepInput::SIDE_BITS;
     config.stepLength = frameMs;
+    // Both sides and the relay share this process: one starved of the
+    // processor for a few seconds hears nothing meanwhile, and what the relay
+    // then takes in it still holds for its delay, so the silence measured on
+    // the wall clock (and ENet's wait for its acknowledgements, set from it)
+    // would end the match. A side that stops sending is still caught.
+    config.silenceLimit = 30000;
     Game* games[2] = {new Game(), new Game()};
     games[0]->Init();
     games[1]->Init();
