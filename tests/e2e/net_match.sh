@@ -37,16 +37,32 @@ WAIT_GAME=$(scaled_int 200)
 # the game on it, with the keyboard pointed at its window. One side after the
 # other: a game starting beside another on a loaded machine may take long to
 # open its window.
+#
+# Each game draws one picture a step and sleeps for the rest of it
+# (--redraw-limit 25): without a limit a game redraws all the time, so the
+# two games and their X servers would keep both cores busy by themselves and
+# starve each other; a side that then goes 3 s without a frame is taken as
+# gone, as it would be between two machines.
 start_side() {
     local side=$1
     shift
     on "$side" start_xvfb
     on "$side" copy_data "$data"
-    on "$side" start_game "$program" "$@"
+    on "$side" start_game "$program" --redraw-limit 25 "$@"
     on "$side" find_window '^Quellor'
 }
 
 ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
+
+# match_on: neither side has said that the match ended.
+match_on() {
+    local side
+    for side in host join; do
+        ! grep -qE -- "$LEFT_RE" "$work/$side/out" ||
+            fail "the match ended on the $side's side: $(grep -E -- "$LEFT_RE" "$work/$side/out")"
+    done
+}
+LEFT_RE='Player [12] has left the game\.|The two machines no longer play the same match.*'
 
 # fire_until_round SIDE N: the side fires again and again (each shot hits the
 # other player, who stands in his row) until the host's log has its N-th
@@ -55,6 +71,7 @@ ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9
 fire_until_round() {
     local deadline=$((SECONDS + 3 * WAIT_STEP))
     until on host log_reaches_re "$ROUND_RE" "$2"; do
+        match_on
         [ $SECONDS -lt $deadline ] || fail "round $2 not won within $((3 * WAIT_STEP)) s of shooting"
         on "$1" press Control_L
     done
@@ -88,9 +105,15 @@ fi
 start_side host --host "$port" --record host.qrp
 start_side join --join "127.0.0.1:$join_port" --record join.qrp
 
-# Each side leaves its title screen; the host waits for the other side.
-on host enter_game
+# Each side leaves its title screen, the joining side first: it keeps trying
+# to connect until the host listens. The host counts the other side's
+# silence from the moment it starts to host, and a HELLO does not restart
+# that count; so a side that joins more than the silence limit (3 s) after
+# that is taken as gone at once. On a loaded machine the joining side's
+# title screen and loading alone can take that long.
 on join enter_game
+on join wait_for_log "Joining the network game at 127.0.0.1:$join_port!" 1
+on host enter_game
 on host wait_for_log "Player 2 has joined: the match begins!" 1
 on join wait_for_log "Joined as player 2: the match begins!" 1
 
