@@ -150,7 +150,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const NetSession::Config config = NetworkInput::MakeConfig(frameMs);
+    NetSession::Config config = NetworkInput::MakeConfig(frameMs);
+    // Both sides and the relay share this process: one starved of the
+    // processor for a few seconds hears nothing meanwhile, and what the relay
+    // then takes in it still holds for its delay, so the silence measured on
+    // the wall clock (and ENet's wait for its acknowledgements, set from it)
+    // would end the match. A side that stops sending is still caught.
+    config.silenceLimit = 30000;
     Game* games[2] = {new Game(), new Game()};
     games[0]->Init();
     games[1]->Init();
