@@ -52,7 +52,7 @@ struct NetSession::Impl {
     void HandleConnected(int peer, Uint32 now);
     void HandleDisconnected(int peer, Uint32 now);
     void HandlePacket(int peer, const Uint8* data, size_t size, Uint32 now);
-    void HandleHello(int peer, const NetPacket& packet);
+    void HandleHello(int peer, const NetPacket& packet, Uint32 now);
     void HandleHostAnswer(const NetPacket& packet);
     // Keeps the other side's versions; whether they are this side's.
     bool TakeVersions(const NetPacket& packet);
@@ -267,7 +267,7 @@ void NetSession::Impl::HandleDisconnected(int peer, Uint32 now) {
     }
 }
 
-void NetSession::Impl::HandleHello(int peer, const NetPacket& packet) {
+void NetSession::Impl::HandleHello(int peer, const NetPacket& packet, Uint32 now) {
     pendingPeers.erase(peer);
     if (matchPeer >= 0 || phase == ENDED) {
         SendHandshake(peer, NetPacket::REFUSE, NetPacket::MATCH_FULL);
@@ -281,6 +281,9 @@ void NetSession::Impl::HandleHello(int peer, const NetPacket& packet) {
         return;
     }
     matchPeer = peer;
+    // The other side's silence counts from its HELLO, not from when hosting
+    // began: a player may join long after that.
+    lastHeard = now;
     SendHandshake(peer, NetPacket::WELCOME, NetPacket::NONE);
     phase = PLAYING;
 }
@@ -314,7 +317,7 @@ void NetSession::Impl::HandlePacket(int peer, const Uint8* data, size_t size, Ui
     }
     if (localSide == 0 && packet.kind == NetPacket::HELLO) {
         if (!fromMatch) {
-            HandleHello(peer, packet);
+            HandleHello(peer, packet, now);
         }
         return;
     }

@@ -251,6 +251,25 @@ TEST(NetSessionTest, AThirdMachineIsTurnedAwayAndTheMatchGoesOn) {
     ExpectSameMatch(host, guest, steps);
 }
 
+// The other side's silence counts from its HELLO: a player who joins long
+// after the host began waiting plays, and is not taken as gone at once.
+TEST(NetSessionTest, APlayerWhoJoinsLongAfterTheHostBeganWaitingPlays) {
+    Side host(TestConfig(false), 4);
+    Side guest(TestConfig(false), 5);
+    const Uint16 port = TestPort(0);
+    ASSERT_TRUE(host.session.Host(port, testTime));
+    const Uint32 joinAt = testTime + SILENCE_LIMIT * 2;
+    ASSERT_TRUE(RunUntil(
+        {&host}, [&] { return static_cast<Sint32>(testTime - joinAt) >= 0; },
+        static_cast<int>(SILENCE_LIMIT * 2 / FRAME + 1)));
+    ASSERT_EQ(host.session.GetPhase(), NetSession::WAITING);
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", port, testTime));
+    ASSERT_TRUE(RunUntil(
+        {&host, &guest}, [&] { return BothFinal(host, guest, 50); }, 1000))
+        << Why(host.session) << " / " << Why(guest.session);
+    ExpectSameMatch(host, guest, 50);
+}
+
 TEST(NetSessionTest, TheOtherSideLeavingOrFallingSilentEndsTheMatch) {
     for (bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "leaving");
