@@ -23,14 +23,42 @@ ReplayRecorder::~ReplayRecorder() {
 bool ReplayRecorder::Open(const std::string& fileName, const std::string& gameVersion,
                           std::string* error) {
     this->fileName = fileName;
+    this->gameVersion = gameVersion;
+    return WriteHeader(error);
+}
+
+bool ReplayRecorder::SetSecondPlayer(const std::string& name, std::string* error) {
+    if (!ReplayFormat::IsPlayerName(name)) {
+        *error = "Can't name player 2 \"" + name + "\" in replay " + fileName + "!";
+        return false;
+    }
+    if (stepCount > 0 || runCount > 0) {
+        *error = "Can't name player 2 in replay " + fileName + " after its first step!";
+        return false;
+    }
+    if (failed) {
+        *error = "Can't write replay " + fileName + ": an earlier write failed!";
+        return false;
+    }
+    secondPlayer = name;
+    return WriteHeader(error);
+}
+
+// Creates the file anew (replacing one of that name) with the header alone.
+bool ReplayRecorder::WriteHeader(std::string* error) {
+    if (file != nullptr) {
+        std::fclose(file);
+    }
     file = std::fopen(fileName.c_str(), "wb");
     if (file == nullptr) {
         failed = true;
         *error = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
         return false;
     }
-    if (std::fprintf(file, "%s %d game %s\n", ReplayFormat::NAME, ReplayFormat::VERSION,
-                     gameVersion.c_str()) < 0 ||
+    const std::string field =
+        secondPlayer.empty() ? "" : ReplayFormat::SECOND_PLAYER_FIELD + secondPlayer;
+    if (std::fprintf(file, "%s %d game %s%s\n", ReplayFormat::NAME, ReplayFormat::VERSION,
+                     gameVersion.c_str(), field.c_str()) < 0 ||
         std::fflush(file) != 0 || (runStart = std::ftell(file)) < 0) {
         return Fail(error);
     }

@@ -23,6 +23,11 @@ public:
     // Creates the file (replacing one of that name) and writes its header.
     // On failure returns false and sets error to a message naming the file.
     bool Open(const std::string& fileName, const std::string& gameVersion, std::string* error);
+    // Names who plays player 2 in the header ("computer-hard"; see
+    // Replay.h), before the first step: the file is written anew with it.
+    // On a bad name, after a step or on a failed write returns false and
+    // sets error; a failed write drops every later step.
+    bool SetSecondPlayer(const std::string& name, std::string* error);
     // Adds one step. Once a write fails (a full disk, say) it returns false
     // with a message, and every later step is dropped.
     bool Write(const StepInput& input, std::string* error);
@@ -32,9 +37,12 @@ public:
     Uint64 GetStepCount() const;
 
 private:
+    bool WriteHeader(std::string* error);
     bool Fail(std::string* error);
 
     std::string fileName;
+    std::string gameVersion;
+    std::string secondPlayer;
     std::FILE* file;
     bool failed;
     long runStart;

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "HeadlessMatch.h"
+#include "MediaFiles.h"
+#include "Recording.h"
+#include "Replay.h"
+#include "ReplayInput.h"
+#include "ReplayRecorder.h"
 #include "TestSupport.h"
 
 namespace {
@@ -151,6 +156,50 @@ TEST_F(ComputerInputTest, TheHumanPlaysPlayer1WithEitherKeySetAndHisEnterStartsT
         entered += input.IsEnterDown() ? 1 : 0;
     }
     EXPECT_EQ(entered, 1);
+}
+
+TEST_F(ComputerInputTest, AMatchAgainstTheComputerReplaysStepForStepWithoutIt) {
+    test::ScratchDir dir;
+    const std::string file = dir.File("alone.qrp");
+    const int steps = 2000;
+    const std::vector<Uint16> human = HumanKeys(43, steps);
+    std::vector<Uint64> live;
+    {
+        test::HeadlessMatch match;
+        ReplayRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(file, framework->GetVersion(), &error)) << error;
+        ComputerInput source(ComputerPlayer::EASY);
+        ASSERT_TRUE(recorder.SetSecondPlayer(source.GetSecondPlayer(), &error)) << error;
+        Recording recording(&recorder);
+        match.GetPlay().AddObserver(&recording);
+        source.Start(match.GetPlay());
+        for (int step = 0; step < steps; ++step) {
+            ShowKeys(0, human[step], step % 100 == 99);
+            source.Frame(match.GetPlay());
+            framework->GetStepClock().Advance();
+            live.push_back(match.GetMatch().GetStateHash());
+        }
+        EXPECT_GT(match.GetMatch().GetPlayer(1).GetScore(), 0);
+    }
+
+    // Replayed while other keys are down: the file alone plays it.
+    ShowKeys(1, 0x1F, true);
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(file, &error)) << error;
+    EXPECT_EQ(replay.GetSecondPlayer(), "computer-easy");
+    test::HeadlessMatch match;
+    ReplayInput source(&replay);
+    fw.log().Clear();
+    source.Start(match.GetPlay());
+    EXPECT_EQ(fw.log().Text(), "Replaying " + file + ": 2000 steps!\n" +
+                                   "Player 2 in this replay: computer-easy!\n");
+    for (int step = 0; step < steps; ++step) {
+        source.Frame(match.GetPlay());
+        framework->GetStepClock().Advance();
+        ASSERT_EQ(match.GetMatch().GetStateHash(), live[step]) << "step " << step;
+    }
 }
 
 }  // namespace
