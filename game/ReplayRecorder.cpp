@@ -37,7 +37,7 @@ bool ReplayRecorder::SetSecondPlayer(const std::string& name, std::string* error
         return false;
     }
     if (failed) {
-        *error = "Can't write replay " + fileName + ": an earlier write failed!";
+        *error = failure;
         return false;
     }
     secondPlayer = name;
@@ -48,12 +48,11 @@ bool ReplayRecorder::SetSecondPlayer(const std::string& name, std::string* error
 bool ReplayRecorder::WriteHeader(std::string* error) {
     if (file != nullptr) {
         std::fclose(file);
+        file = nullptr;
     }
     file = std::fopen(fileName.c_str(), "wb");
     if (file == nullptr) {
-        failed = true;
-        *error = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
-        return false;
+        return Fail(error);
     }
     const std::string field =
         secondPlayer.empty() ? "" : ReplayFormat::SECOND_PLAYER_FIELD + secondPlayer;
@@ -67,6 +66,7 @@ bool ReplayRecorder::WriteHeader(std::string* error) {
 
 bool ReplayRecorder::Write(const StepInput& input, std::string* error) {
     if (failed || file == nullptr) {
+        *error = failure;
         return false;
     }
     if (runCount > 0 && input == runInput && runCount < ReplayFormat::MAX_RUN) {
@@ -93,7 +93,8 @@ bool ReplayRecorder::Write(const StepInput& input, std::string* error) {
 
 bool ReplayRecorder::Fail(std::string* error) {
     failed = true;
-    *error = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
+    failure = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
+    *error = failure;
     return false;
 }
 

@@ -29,7 +29,7 @@ public:
     // sets error; a failed write drops every later step.
     bool SetSecondPlayer(const std::string& name, std::string* error);
     // Adds one step. Once a write fails (a full disk, say) it returns false
-    // with a message, and every later step is dropped.
+    // with that write's message, and every later step is dropped.
     bool Write(const StepInput& input, std::string* error);
 
     const std::string& GetFileName() const;
@@ -45,6 +45,8 @@ private:
     std::string secondPlayer;
     std::FILE* file;
     bool failed;
+    // The message of the write that failed, for every later call.
+    std::string failure;
     long runStart;
     Uint32 runCount;
     StepInput runInput;
