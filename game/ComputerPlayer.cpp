@@ -9,25 +9,24 @@ namespace {
 
 // The rules as a player learns them by playing (Player.cpp): gunners move 4
 // pixels a step, bullets 6, and a shot needs 13 steps since the last one.
+const int MOVE_SPEED = 4;
 const int BULLET_SPEED = 6;
 const int BULLET_SIZE = 15;
 const int SHOT_STEPS = 13;
 // Near enough to the row it wants: a step of 4 pixels would overshoot.
 const int ROW_SLACK = 2;
-// Lined up well enough to fire: this near the row it believes meets the
-// opponent's middle.
-const int FIRE_REACH = 16;
 // How far from the row that meets the opponent's middle a shot still hits
-// him well (his half height less a bullet's), and the steps it tries them in.
-const int HIT_REACH = 24;
+// him (a bullet overlaps a gunner from 39 pixels above that row to 39
+// below), and the steps it tries rows in.
+const int HIT_REACH = 32;
 const int LANE_STEP = 8;
 
 const ComputerPlayer::Skill SKILLS[ComputerPlayer::LEVELS] = {
     // name, reaction, aim error, dodge %, lead, clearance, hesitate, steps,
     // fire delay, distance from the middle
-    {"easy", 12, 56, 35, 24, 2, 40, 20, 20, 300},
-    {"normal", 8, 32, 65, 32, 8, 20, 12, 10, 220},
-    {"hard", 5, 16, 80, 40, 12, 8, 6, 3, 120},
+    {"easy", 12, 48, 45, 28, 4, 30, 16, 16, 300},
+    {"normal", 8, 28, 70, 32, 6, 16, 10, 8, 220},
+    {"hard", 5, 16, 85, 28, 8, 8, 6, 3, 150},
 };
 
 int Clamp(int value, int low, int high) {
@@ -147,11 +146,20 @@ Uint16 ComputerPlayer::Fight(const Sight& seen, const SDL_Rect& own) {
     // middle, and the one it believes that to be.
     const int aimed = seen.opponent.y + seen.opponent.h / 2 - own.h / 2 - BULLET_SIZE / 2;
     const int believed = Clamp(aimed + aimOffset, 0, lowest);
-    const int shootingRow = FreeRow(seen, own, believed);
-    const int dodgeRow = DodgeRow(seen, own);
+
+    // Out of the way of the bullets it noticed first; then to a row it can
+    // hit from, if it can get there unhurt; else it waits.
+    int targetRow = own.y;
+    if (!PathIsClear(seen, own, own.y)) {
+        targetRow = EscapeRow(seen, own);
+    } else {
+        const int shootingRow = ShootingRow(seen, own, believed);
+        if (shootingRow >= 0 && PathIsClear(seen, own, shootingRow)) {
+            targetRow = shootingRow;
+        }
+    }
 
     Uint16 keys = 0;
-    const int targetRow = dodgeRow >= 0 ? dodgeRow : (shootingRow >= 0 ? shootingRow : believed);
     if (targetRow < own.y - ROW_SLACK) {
         keys |= 1u << StepInput::UP;
     } else if (targetRow > own.y + ROW_SLACK) {
@@ -166,9 +174,11 @@ Uint16 ComputerPlayer::Fight(const Sight& seen, const SDL_Rect& own) {
         keys |= 1u << StepInput::RIGHT;
     }
 
-    // It fires whenever it is lined up, on the move or dodging.
+    // It fires whenever it believes its shot would hit, on the move or
+    // dodging.
     const bool ready = stepsSinceShot >= SHOT_STEPS + fireWait;
-    if (ready && std::abs(own.y - believed) <= FIRE_REACH && !LaneTaken(seen, own, own.y)) {
+    if (ready && std::abs(own.y - believed) <= HIT_REACH + ROW_SLACK &&
+        !LaneTaken(seen, own, own.y)) {
         keys |= 1u << StepInput::FIRE;
         stepsSinceShot = 0;
         fireWait = Below(skill.fireDelaySteps + 1);
@@ -178,19 +188,86 @@ Uint16 ComputerPlayer::Fight(const Sight& seen, const SDL_Rect& own) {
 }
 
 // A shot still hits from rows a little above or below the one that meets
-// the middle; it takes the nearest to the row it believes in whose lane no
-// bullet comes down, or -1 when every one is taken.
-int ComputerPlayer::FreeRow(const Sight& seen, const SDL_Rect& own, int believed) const {
+// the middle. It takes the nearest to the row it believes in from which its
+// shot would not meet a bullet coming down the same lane, and out of the
+// opponent's line of fire if it can; -1 when every lane is taken.
+int ComputerPlayer::ShootingRow(const Sight& seen, const SDL_Rect& own, int believed) const {
     const int lowest = Layout::SCORE_BAR_Y - own.h;
+    const int gunLane = seen.opponent.y + seen.opponent.h / 2;
+    int exposed = -1;
     for (int shift = 0; shift <= HIT_REACH; shift += LANE_STEP) {
         for (int sign = 1; sign >= -1; sign -= 2) {
             const int row = Clamp(believed + sign * shift, 0, lowest);
-            if (!LaneTaken(seen, own, row)) {
+            if (LaneTaken(seen, own, row)) {
+                continue;
+            }
+            if (!Overlaps(row - skill.dodgeClearance, own.h + 2 * skill.dodgeClearance, gunLane,
+                          BULLET_SIZE)) {
+                return row;
+            }
+            exposed = exposed < 0 ? row : exposed;
+        }
+    }
+    return exposed;
+}
+
+// The nearest row it can reach, up or down, without meeting a bullet it
+// noticed; where it stands when there is none.
+int ComputerPlayer::EscapeRow(const Sight& seen, const SDL_Rect& own) {
+    const int lowest = Layout::SCORE_BAR_Y - own.h;
+    for (int shift = MOVE_SPEED; shift <= lowest; shift += MOVE_SPEED) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int row = own.y + sign * shift;
+            if (row >= 0 && row <= lowest && PathIsClear(seen, own, row)) {
                 return row;
             }
         }
     }
-    return -1;
+    return own.y;
+}
+
+// Whether its gunner, going straight from where it is to row at its pace
+// and staying there, keeps the room it likes to leave from every bullet
+// it noticed, while each passes it (as far as it knows when each arrives).
+bool ComputerPlayer::PathIsClear(const Sight& seen, const SDL_Rect& own, int row) {
+    const int clearance = skill.dodgeClearance;
+    const int passing = (own.w + BULLET_SIZE) / BULLET_SPEED + 1;
+    for (int i = 0; i < seen.bulletCount; ++i) {
+        const SDL_Rect& bullet = seen.bullets[i];
+        const int arrives = StepsAway(own, bullet);
+        if (arrives > skill.dodgeLeadSteps) {
+            continue;
+        }
+        const int from = Travel(own.y, row, arrives);
+        const int to = Travel(own.y, row, arrives + passing);
+        const int top = (from < to ? from : to) - clearance;
+        const int height = std::abs(to - from) + own.h + 2 * clearance;
+        if (Overlaps(top, height, bullet.y, bullet.h) && WillDodge(seen, bullet)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where a gunner going from row start to row goal stands after steps steps.
+int ComputerPlayer::Travel(int start, int goal, int steps) {
+    const int reach = MOVE_SPEED * steps;
+    if (goal > start) {
+        return goal - start < reach ? goal : start + reach;
+    }
+    return start - goal < reach ? goal : start - reach;
+}
+
+// Steps until the bullet reaches its gunner's front: 0 while it passes,
+// a large number once it has passed.
+int ComputerPlayer::StepsAway(const SDL_Rect& own, const SDL_Rect& bullet) const {
+    const bool fromLeft = player == 1;
+    const bool passed = fromLeft ? bullet.x >= own.x + own.w : bullet.x + bullet.w <= own.x;
+    if (passed) {
+        return PASSED;
+    }
+    const int gap = fromLeft ? own.x - (bullet.x + bullet.w) : bullet.x - (own.x + own.w);
+    return gap > 0 ? gap / BULLET_SPEED : 0;
 }
 
 // A shot into a bullet coming down the same lane would only meet it.
@@ -205,41 +282,6 @@ bool ComputerPlayer::LaneTaken(const Sight& seen, const SDL_Rect& own, int row) 
         }
     }
     return false;
-}
-
-int ComputerPlayer::DodgeRow(const Sight& seen, const SDL_Rect& own) {
-    const bool fromLeft = player == 1;
-    const int lowest = Layout::SCORE_BAR_Y - own.h;
-    const int clearance = skill.dodgeClearance;
-    int urgent = -1;
-    int urgentSteps = 0;
-    for (int i = 0; i < seen.bulletCount; ++i) {
-        const SDL_Rect& bullet = seen.bullets[i];
-        const int gap = fromLeft ? own.x - (bullet.x + bullet.w) : bullet.x - (own.x + own.w);
-        const bool passed = fromLeft ? bullet.x >= own.x + own.w : bullet.x + bullet.w <= own.x;
-        const int stepsAway = gap > 0 ? gap / BULLET_SPEED : 0;
-        if (passed || stepsAway > skill.dodgeLeadSteps ||
-            !Overlaps(own.y - clearance, own.h + 2 * clearance, bullet.y, bullet.h) ||
-            !WillDodge(seen, bullet)) {
-            continue;
-        }
-        if (urgent < 0 || stepsAway < urgentSteps) {
-            urgent = i;
-            urgentSteps = stepsAway;
-        }
-    }
-    if (urgent < 0) {
-        return -1;
-    }
-    const SDL_Rect& bullet = seen.bullets[urgent];
-    const int above = bullet.y - own.h - clearance;
-    const int below = bullet.y + bullet.h + clearance;
-    const bool aboveFits = above >= 0;
-    const bool belowFits = below <= lowest;
-    if (aboveFits && belowFits) {
-        return own.y - above <= below - own.y ? above : below;
-    }
-    return aboveFits ? above : (belowFits ? below : -1);
 }
 
 // Each bullet is noticed, or not, once: it keeps its row, and where it would

@@ -77,6 +77,8 @@ private:
     // Bullets remembered per sight; a round holds at most 10 a player.
     static constexpr int MAX_SEEN_BULLETS = 16;
     static constexpr int RING_SIZE = MAX_REACTION_STEPS + 1;
+    // StepsAway of a bullet that has passed.
+    static constexpr int PASSED = 1 << 20;
 
     // What was on the screen in one step.
     struct Sight {
@@ -98,9 +100,11 @@ private:
     void Look(const Match& match);
     const Sight& Seen() const;
     Uint16 Fight(const Sight& seen, const SDL_Rect& own);
-    // The row to step into to get out of the way, or -1 for none.
-    int DodgeRow(const Sight& seen, const SDL_Rect& own);
-    int FreeRow(const Sight& seen, const SDL_Rect& own, int believed) const;
+    int ShootingRow(const Sight& seen, const SDL_Rect& own, int believed) const;
+    int EscapeRow(const Sight& seen, const SDL_Rect& own);
+    bool PathIsClear(const Sight& seen, const SDL_Rect& own, int row);
+    static int Travel(int start, int goal, int steps);
+    int StepsAway(const SDL_Rect& own, const SDL_Rect& bullet) const;
     bool LaneTaken(const Sight& seen, const SDL_Rect& own, int row) const;
     bool WillDodge(const Sight& seen, const SDL_Rect& bullet);
     int Below(int n);
