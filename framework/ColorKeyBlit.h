@@ -5,6 +5,12 @@
 // very pixels SDL's generic colour-key blitter would write; every other blit
 // is handed to SDL_UpperBlit unchanged.
 //
+// The calls have two builds, and each target takes one (framework/CMakeLists.txt):
+// ColorKeyBlit.cpp, with the fast path, on the desktop; ColorKeyBlitPortable.cpp,
+// which hands every blit to SDL, where surfaces never fit the fast path. The
+// browser's SDL gives every surface an alpha channel, which carries the colour
+// key there, so a fast path would only be dead code to get wrong.
+//
 // Nothing is owned: both surfaces and both rectangles stay the caller's.
 #pragma once
 
@@ -26,10 +32,11 @@ int BlitColorKeyed(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Re
 // Whether BlitColorKeyed copies src onto dst itself rather than through SDL.
 bool CanBlitColorKeyedFast(const SDL_Surface* src, const SDL_Surface* dst);
 
-// The row copies behind the fast path: each of the count source pixels that is
-// not equal to key is written to dst masked by keep; the others leave dst as it
-// was. src and dst must not overlap. The SSE2 one is what x86-64 builds use;
-// the portable one serves other targets and the SSE2 one's tail.
+// The row copies behind the fast path (ColorKeyBlit.cpp alone): each of the
+// count source pixels that is not equal to key is written to dst masked by
+// keep; the others leave dst as it was. src and dst must not overlap. The SSE2
+// one is what x86-64 builds use; the plain one serves other targets and the
+// SSE2 one's tail.
 void CopyUnkeyedPixels(const Uint32* src, Uint32* dst, int count, Uint32 key, Uint32 keep);
 #if defined(__SSE2__) || defined(_M_X64)
 #define QUELLOR_HAVE_SSE2_BLIT 1

@@ -268,7 +268,11 @@ void Framework::FatalError(std::string message) {
 }
 
 void Framework::Output(std::string message) const {
-    std::cout << message << std::endl;
+    Log(message);
+}
+
+void Framework::Log(const std::string& line) {
+    std::cout << line << std::endl;
 }
 
 // --- Accessors --------------------------------------------------------------

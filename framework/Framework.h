@@ -76,8 +76,11 @@ public:
     /// The fatal path for callers that may run without a framework: uses the
     /// global one if it exists, else only shows and logs the message.
     [[noreturn]] static void FatalError(std::string message);
-    /// Writes the message and a line break to standard output, flushed.
+    /// Writes the message and a line break to standard output, flushed: Log.
     void Output(std::string message) const;
+    /// The engine's log: writes the line and a line break to standard
+    /// output, flushed, whether or not a framework exists.
+    static void Log(const std::string& line);
 
     /// The version from the settings.
     std::string GetVersion() const;

@@ -6,7 +6,7 @@
 
 #include "Framework.h"
 #include "Layout.h"
-#include "platform/WrapText.h"
+#include "WrapText.h"
 
 Game::Game() : source(&localInput) {}
 
@@ -121,7 +121,7 @@ void Game::Draw() {
 void Game::DrawNotice(const std::string& text) {
     TTF_Font* font = FONT("font");
     const std::vector<std::string> lines =
-        Platform::WrapText(text, Layout::NOTICE_WIDTH, [font](const std::string& piece) {
+        WrapText(text, Layout::NOTICE_WIDTH, [font](const std::string& piece) {
             int w = 0;
             int h = 0;
             TTF_SizeText(font, piece.c_str(), &w, &h);

@@ -5,12 +5,13 @@
 
 #include "Framework.h"
 #include "LocalInput.h"
+#include "NetworkPort.h"
 #include "NetworkTexts.h"
 #include "ReplayRecorder.h"
 
 NetSession::Config NetworkInput::MakeConfig(Uint32 stepLength) {
     NetSession::Config config;
-    config.protocol = PROTOCOL;
+    config.protocol = NETWORK_PROTOCOL;
     config.gameVersion = QUELLOR_VERSION;
     config.inputMask = StepInput::SIDE_BITS;
     config.stepLength = stepLength;
@@ -23,51 +24,59 @@ NetworkInput::NetworkInput(NetSession* session, const std::string& joinHost, Uin
       port(port),
       finishedSteps(0),
       finishedRoundOver(false),
-      lastPhase(NetSession::WAITING) {}
+      startLogged(false),
+      endLogged(false) {}
 
 void NetworkInput::Start(MatchPlay& play) {
-    rewindable.reset(new RewindableMatch(&play, session->GetStatesToKeep()));
+    // One state more than the session goes back to: the state after each
+    // step that becomes final is read from them too (FinishSteps).
+    rewindable.reset(new RewindableMatch(&play, session->GetStatesToKeep() + 1));
     finishedSteps = 0;
     finishedRoundOver = false;
-    lastPhase = NetSession::WAITING;
+    startLogged = false;
+    endLogged = false;
     if (joinHost.empty()) {
-        framework->Output("Hosting a network game on UDP port " + std::to_string(port) + "!");
-        session->Host(port, framework->GetTicks());
+        if (session->Host(port, framework->GetTicks())) {
+            framework->Output("Hosting a network game on UDP port " + std::to_string(port) + "!");
+        }
     } else {
         framework->Output("Joining the network game at " + joinHost + ":" + std::to_string(port) +
                           "!");
         session->Join(joinHost, port, framework->GetTicks());
     }
-    NoticePhase();
+    LogPhase();
 }
 
 void NetworkInput::Frame(MatchPlay& play) {
     session->RunFrame(LocalInput::ReadPlayers().GetOwnKeys(), framework->GetTicks(),
                       rewindable.get());
+    LogPhase();
     play.SetStepsPlayed(session->GetNextStep());
     FinishSteps(play);
-    NoticePhase();
 }
 
 std::string NetworkInput::Message() const {
-    return NetworkMessage(*session, joinHost, port, QUELLOR_VERSION, PROTOCOL);
+    return NetworkMessage(*session, joinHost, port, QUELLOR_VERSION, NETWORK_PROTOCOL);
 }
 
-void NetworkInput::NoticePhase() {
+void NetworkInput::LogPhase() {
     const NetSession::Phase phase = session->GetPhase();
-    if (phase == lastPhase) {
-        return;
-    }
-    if (phase == NetSession::PLAYING) {
+    const NetSession::Ending ending = session->GetEnding();
+    // A match that ended as it began (in one frame) has begun all the same.
+    const bool begun = phase == NetSession::PLAYING || ending == NetSession::PEER_LEFT ||
+                       ending == NetSession::DIVERGED;
+    if (begun && !startLogged) {
+        startLogged = true;
         framework->Output(session->GetLocalSide() == 0 ? "Player 2 has joined: the match begins!"
                                                        : "Joined as player 2: the match begins!");
-    } else if (phase == NetSession::ENDED) {
+    }
+    if (phase == NetSession::ENDED && !endLogged) {
+        endLogged = true;
         framework->Output(Message());
-        if (session->GetEnding() == NetSession::DIVERGED) {
+        if (ending == NetSession::DIVERGED) {
             WriteDivergedInputs();
         }
     }
-    lastPhase = phase;
 }
 
 void NetworkInput::Stop(const MatchPlay&) {

@@ -20,13 +20,8 @@
 
 class NetworkInput : public InputSource {
 public:
-    // The match's UDP port unless one is given.
-    static constexpr Uint16 DEFAULT_PORT = 24610;
-    // The network match's protocol: the packets and what a side's input
-    // holds. Raise it with any change to either.
-    static constexpr Uint16 PROTOCOL = 1;
-
-    // The session's settings for Quellor's matches, steps stepLength ms long.
+    // The session's settings for Quellor's matches (NetworkPort.h), steps
+    // stepLength ms long.
     static NetSession::Config MakeConfig(Uint32 stepLength);
 
     // Hosts the match on port when joinHost is empty, else joins joinHost at port.
@@ -44,8 +39,8 @@ private:
     // Hands the steps that became final to the observers and logs the
     // rounds they ended.
     void FinishSteps(MatchPlay& play);
-    // Logs what changed in the match's phase: it began, or why it ended.
-    void NoticePhase();
+    // Logs the match's start and its end once each, as the session reaches them.
+    void LogPhase();
     // Writes the inputs of both sides to a replay file when the machines'
     // matches differ.
     void WriteDivergedInputs() const;
@@ -57,5 +52,6 @@ private:
     std::unique_ptr<RewindableMatch> rewindable;
     Uint32 finishedSteps;
     bool finishedRoundOver;
-    NetSession::Phase lastPhase;
+    bool startLogged;
+    bool endLogged;
 };

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NetworkInput.h"
+#include "NetworkPort.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ bool ParsePort(const std::string& text, unsigned* port) {
 }  // namespace
 
 bool Options::ParseNetwork(std::string* error) {
-    port = NetworkInput::DEFAULT_PORT;
+    port = DEFAULT_PORT;
     if (hosting && !joinAddress.empty()) {
         *error = "options --host and --join exclude each other";
         return false;

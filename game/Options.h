@@ -21,7 +21,7 @@ struct Options {
     int redrawLimit = 0;
 
     // A network match: --host [PORT] (hosting true) or --join HOST[:PORT]
-    // (joinHost set); port is NetworkInput::DEFAULT_PORT unless one is given.
+    // (joinHost set); port is DEFAULT_PORT (NetworkPort.h) unless one is given.
     bool hosting = false;
     std::string hostPort;
     std::string joinAddress;

@@ -1,12 +1,17 @@
 #include "NetSession.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <map>
 
 #include "Framework.h"
+#include "NetPacket.h"
+#include "StepSync.h"
 #include "platform/NetTransport.h"
 
 namespace {
+
+// Steps either side of what is expected that a packet may name.
+const Uint32 WINDOW = 1024;
 
 // The host accepts this many connections at once: its other player and a
 // few more, so that a third machine is told why it is turned away.
@@ -25,12 +30,78 @@ std::string Number(Uint64 value) {
 
 }  // namespace
 
-NetSession::NetSession(const Config& config)
+// The session's state and its workings; NetSession forwards to it. The
+// handshake: the joining side sends HELLO with its protocol and game
+// versions; the host answers WELCOME with its own, or REFUSE when they
+// differ or when it already has its other player. Every packet is decoded by
+// NetPacket against the current window; whatever fails is dropped and
+// counted.
+struct NetSession::Impl {
+    explicit Impl(const Config& config);
+    ~Impl();
+
+    bool Host(Uint16 port, Uint32 now);
+    bool Join(const std::string& host, Uint16 port, Uint32 now);
+    void RunFrame(Uint16 localInput, Uint32 now, NetGame* game);
+    Uint64 GetBytesSent() const;
+    Uint32 GetRoundTrip() const;
+
+    void End(Ending why);
+    void Fail(Platform::NetFailure failure);
+    void Poll(Uint32 now);
+    void HandleConnected(int peer, Uint32 now);
+    void HandleDisconnected(int peer, Uint32 now);
+    void HandlePacket(int peer, const Uint8* data, size_t size, Uint32 now);
+    void HandleHello(int peer, const NetPacket& packet);
+    void HandleHostAnswer(const NetPacket& packet);
+    // Keeps the other side's versions; whether they are this side's.
+    bool TakeVersions(const NetPacket& packet);
+    void SendHandshake(int peer, NetPacket::Kind kind, NetPacket::Refusal refusal);
+    void SendPacket(int peer, const NetPacket& packet, bool reliable);
+    void SendInputs();
+    void CompareHashes(NetGame* game);
+    void Reconnect(Uint32 now);
+    bool ShouldStall() const;
+    NetPacket::Window CurrentWindow() const;
+
+    Config config;
+    Platform::NetLink* link;
+    int localSide;
+    Phase phase;
+    Ending ending;
+    NetworkFailure failure;
+    Uint16 peerProtocol;
+    std::string peerGameVersion;
+    // The other side's peer number, -1 until its HELLO (host) or connection.
+    int matchPeer;
+    // Host: when each peer that has not said HELLO connected.
+    std::map<int, Uint32> pendingPeers;
+    std::string joinHost;
+    Uint16 joinPort;
+    bool connected;
+    Uint32 reconnectAt;
+    Uint32 lastHeard;
+    StepSync sync;
+    // How many of this side's inputs the other side holds.
+    Uint32 remoteAck;
+    Uint32 nextHashStep;
+    std::map<Uint32, Uint64> localHashes;
+    std::map<Uint32, Uint64> remoteHashes;
+    Uint32 divergedStep;
+    Uint64 malformed;
+    Uint64 stalledFrames;
+    bool stalledLastFrame;
+    Uint64 hashesMatched;
+};
+
+NetSession::Impl::Impl(const Config& config)
     : config(config),
       link(nullptr),
       localSide(0),
       phase(WAITING),
       ending(NOT_ENDED),
+      failure(NO_FAILURE),
+      peerProtocol(0),
       matchPeer(-1),
       joinPort(0),
       connected(false),
@@ -45,81 +116,93 @@ NetSession::NetSession(const Config& config)
       stalledLastFrame(false),
       hashesMatched(0) {}
 
-NetSession::~NetSession() {
+NetSession::Impl::~Impl() {
     if (link != nullptr) {
         Platform::NetClose(link);
     }
 }
 
-void NetSession::Log(const std::string& line) const {
-    if (framework != nullptr) {
-        framework->Output(line);
-    }
-}
-
-void NetSession::End(Ending why, const std::string& text) {
+void NetSession::Impl::End(Ending why) {
     if (phase == ENDED) {
         return;
     }
     phase = ENDED;
     ending = why;
-    message = text;
-    Log(text);
 }
 
-bool NetSession::Host(Uint16 port, Uint32 now) {
+void NetSession::Impl::Fail(Platform::NetFailure why) {
+    switch (why) {
+        case Platform::NET_OK:
+            failure = NO_FAILURE;
+            break;
+        case Platform::NET_LIBRARY_FAILED:
+            failure = LIBRARY_FAILED;
+            break;
+        case Platform::NET_PORT_IN_USE:
+            failure = PORT_IN_USE;
+            break;
+        case Platform::NET_UNKNOWN_HOST:
+            failure = UNKNOWN_HOST;
+            break;
+        case Platform::NET_SOCKET_FAILED:
+            failure = SOCKET_FAILED;
+            break;
+        case Platform::NET_UNAVAILABLE:
+            failure = UNAVAILABLE;
+            break;
+    }
+    End(NO_NETWORK);
+}
+
+bool NetSession::Impl::Host(Uint16 port, Uint32 now) {
     localSide = 0;
     sync = StepSync(0, config.inputDelay, config.maxPrediction);
-    std::string error;
-    link = Platform::NetListen(port, HOST_PEERS, &error);
+    Platform::NetFailure why = Platform::NET_OK;
+    link = Platform::NetListen(port, HOST_PEERS, &why);
     if (link == nullptr) {
-        End(NO_NETWORK, error);
+        Fail(why);
         return false;
     }
     lastHeard = now;
-    message = "Waiting for the other player on UDP port " + Number(port) + "...";
-    Log("Hosting a network game on UDP port " + Number(port) + "!");
     return true;
 }
 
-bool NetSession::Join(const std::string& host, Uint16 port, Uint32 now) {
+bool NetSession::Impl::Join(const std::string& host, Uint16 port, Uint32 now) {
     localSide = 1;
     sync = StepSync(1, config.inputDelay, config.maxPrediction);
     joinHost = host;
     joinPort = port;
-    message = "Connecting to " + host + ":" + Number(port) + "...";
-    Log("Joining the network game at " + host + ":" + Number(port) + "!");
-    std::string error;
-    link = Platform::NetConnect(host, port, CONNECT_TIMEOUT, &error);
+    Platform::NetFailure why = Platform::NET_OK;
+    link = Platform::NetConnect(host, port, CONNECT_TIMEOUT, &why);
     if (link == nullptr) {
-        End(NO_NETWORK, error);
+        Fail(why);
         return false;
     }
     lastHeard = now;
     return true;
 }
 
-void NetSession::Reconnect(Uint32 now) {
+void NetSession::Impl::Reconnect(Uint32 now) {
     Platform::NetClose(link);
-    std::string error;
-    link = Platform::NetConnect(joinHost, joinPort, CONNECT_TIMEOUT, &error);
+    Platform::NetFailure why = Platform::NET_OK;
+    link = Platform::NetConnect(joinHost, joinPort, CONNECT_TIMEOUT, &why);
     if (link == nullptr) {
-        End(NO_NETWORK, error);
+        Fail(why);
         return;
     }
     reconnectAt = 0;
     lastHeard = now;
 }
 
-Uint64 NetSession::GetBytesSent() const {
+Uint64 NetSession::Impl::GetBytesSent() const {
     return link != nullptr ? Platform::NetBytesSent(link) : 0;
 }
 
-Uint32 NetSession::GetRoundTrip() const {
+Uint32 NetSession::Impl::GetRoundTrip() const {
     return link != nullptr && matchPeer >= 0 ? Platform::NetRoundTrip(link, matchPeer) : 0;
 }
 
-NetPacket::Window NetSession::CurrentWindow() const {
+NetPacket::Window NetSession::Impl::CurrentWindow() const {
     NetPacket::Window window;
     window.base = sync.GetRemoteCount();
     window.span = WINDOW;
@@ -128,7 +211,7 @@ NetPacket::Window NetSession::CurrentWindow() const {
     return window;
 }
 
-void NetSession::SendPacket(int peer, const NetPacket& packet, bool reliable) {
+void NetSession::Impl::SendPacket(int peer, const NetPacket& packet, bool reliable) {
     Uint8 buffer[NetPacket::MAX_SIZE];
     const size_t size = packet.Encode(buffer, sizeof(buffer));
     if (size > 0) {
@@ -136,7 +219,7 @@ void NetSession::SendPacket(int peer, const NetPacket& packet, bool reliable) {
     }
 }
 
-void NetSession::SendHandshake(int peer, NetPacket::Kind kind, NetPacket::Refusal refusal) {
+void NetSession::Impl::SendHandshake(int peer, NetPacket::Kind kind, NetPacket::Refusal refusal) {
     NetPacket packet;
     packet.kind = kind;
     packet.refusal = refusal;
@@ -145,15 +228,13 @@ void NetSession::SendHandshake(int peer, NetPacket::Kind kind, NetPacket::Refusa
     SendPacket(peer, packet, true);
 }
 
-void NetSession::CheckVersions(const NetPacket& packet, bool* same, std::string* text) const {
-    *same = packet.protocol == config.protocol && config.gameVersion == packet.gameVersion;
-    *text = "The two sides cannot play together: this side runs game version " +
-            config.gameVersion + " with protocol " + Number(config.protocol) +
-            ", the other side game version " + packet.gameVersion + " with protocol " +
-            Number(packet.protocol) + ".";
+bool NetSession::Impl::TakeVersions(const NetPacket& packet) {
+    peerProtocol = packet.protocol;
+    peerGameVersion = packet.gameVersion;
+    return packet.protocol == config.protocol && config.gameVersion == packet.gameVersion;
 }
 
-void NetSession::HandleConnected(int peer, Uint32 now) {
+void NetSession::Impl::HandleConnected(int peer, Uint32 now) {
     if (localSide == 1) {
         connected = true;
         matchPeer = peer;
@@ -166,13 +247,13 @@ void NetSession::HandleConnected(int peer, Uint32 now) {
     if (matchPeer >= 0 || phase == ENDED) {
         SendHandshake(peer, NetPacket::REFUSE, NetPacket::MATCH_FULL);
         Platform::NetDrop(link, peer);
-        Log("A third machine tried to join the game and was turned away!");
+        Framework::Log("A third machine tried to join the game and was turned away!");
         return;
     }
     pendingPeers[peer] = now;
 }
 
-void NetSession::HandleDisconnected(int peer, Uint32 now) {
+void NetSession::Impl::HandleDisconnected(int peer, Uint32 now) {
     pendingPeers.erase(peer);
     if (localSide == 1 && phase == WAITING) {
         // Nobody answered (yet): the host may still be on its title screen.
@@ -182,55 +263,45 @@ void NetSession::HandleDisconnected(int peer, Uint32 now) {
         return;
     }
     if (peer == matchPeer && phase == PLAYING) {
-        End(PEER_LEFT, "Player " + Number(2 - localSide) + " has left the game.");
+        End(PEER_LEFT);
     }
 }
 
-void NetSession::HandleHello(int peer, const NetPacket& packet) {
+void NetSession::Impl::HandleHello(int peer, const NetPacket& packet) {
     pendingPeers.erase(peer);
     if (matchPeer >= 0 || phase == ENDED) {
         SendHandshake(peer, NetPacket::REFUSE, NetPacket::MATCH_FULL);
         Platform::NetDrop(link, peer);
         return;
     }
-    bool same = false;
-    std::string text;
-    CheckVersions(packet, &same, &text);
-    if (!same) {
+    if (!TakeVersions(packet)) {
         SendHandshake(peer, NetPacket::REFUSE, NetPacket::VERSION_MISMATCH);
         Platform::NetDrop(link, peer);
-        End(VERSION_MISMATCH, text);
+        End(VERSION_MISMATCH);
         return;
     }
     matchPeer = peer;
     SendHandshake(peer, NetPacket::WELCOME, NetPacket::NONE);
     phase = PLAYING;
-    message.clear();
-    Log("Player 2 has joined: the match begins!");
 }
 
-void NetSession::HandleHostAnswer(const NetPacket& packet) {
-    bool same = false;
-    std::string text;
-    CheckVersions(packet, &same, &text);
+void NetSession::Impl::HandleHostAnswer(const NetPacket& packet) {
+    const bool same = TakeVersions(packet);
     if (packet.kind == NetPacket::REFUSE && packet.refusal == NetPacket::MATCH_FULL) {
-        End(MATCH_FULL,
-            "The game at " + joinHost + ":" + Number(joinPort) + " already has two players.");
+        End(MATCH_FULL);
     } else if (packet.kind == NetPacket::REFUSE || !same) {
-        End(VERSION_MISMATCH, text);
+        End(VERSION_MISMATCH);
     } else {
         phase = PLAYING;
-        message.clear();
-        Log("Joined as player 2: the match begins!");
     }
 }
 
-void NetSession::HandlePacket(int peer, const Uint8* data, size_t size, Uint32 now) {
+void NetSession::Impl::HandlePacket(int peer, const Uint8* data, size_t size, Uint32 now) {
     NetPacket packet;
     if (!NetPacket::Decode(data, size, CurrentWindow(), &packet)) {
         ++malformed;
         if (malformed <= MALFORMED_LOGGED) {
-            Log("Dropped a malformed network packet of " + Number(size) + " bytes!");
+            Framework::Log("Dropped a malformed network packet of " + Number(size) + " bytes!");
         }
         return;
     }
@@ -265,7 +336,7 @@ void NetSession::HandlePacket(int peer, const Uint8* data, size_t size, Uint32 n
     }
 }
 
-void NetSession::Poll(Uint32 now) {
+void NetSession::Impl::Poll(Uint32 now) {
     if (link == nullptr) {
         return;
     }
@@ -296,11 +367,11 @@ void NetSession::Poll(Uint32 now) {
         Reconnect(now);
     }
     if (phase == PLAYING && now - lastHeard > config.silenceLimit) {
-        End(PEER_LEFT, "Player " + Number(2 - localSide) + " has left the game.");
+        End(PEER_LEFT);
     }
 }
 
-void NetSession::SendInputs() {
+void NetSession::Impl::SendInputs() {
     const Uint32 count = sync.GetLocalCount();
     if (matchPeer < 0 || count == 0) {
         return;
@@ -320,7 +391,7 @@ void NetSession::SendInputs() {
     SendPacket(matchPeer, packet, false);
 }
 
-void NetSession::CompareHashes(NetGame* game) {
+void NetSession::Impl::CompareHashes(NetGame* game) {
     const Uint32 final = std::min(sync.GetFinalSteps(), sync.GetNextStep() - 1);
     while (sync.GetNextStep() > 0 && nextHashStep <= final) {
         NetPacket packet;
@@ -339,10 +410,7 @@ void NetSession::CompareHashes(NetGame* game) {
         }
         if (remote->second != it->second) {
             divergedStep = it->first;
-            End(DIVERGED,
-                "The two machines no longer play the same match: their states differ at "
-                "step " +
-                    Number(it->first) + ".");
+            End(DIVERGED);
             return;
         }
         ++hashesMatched;
@@ -356,7 +424,7 @@ void NetSession::CompareHashes(NetGame* game) {
     }
 }
 
-bool NetSession::ShouldStall() const {
+bool NetSession::Impl::ShouldStall() const {
     // Never two frames in a row: holding a frame is a step of delay for this
     // side's keys, so the gap closes one step at a time.
     if (stalledLastFrame) {
@@ -369,7 +437,7 @@ bool NetSession::ShouldStall() const {
     return ahead >= 2;
 }
 
-void NetSession::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
+void NetSession::Impl::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
     Poll(now);
     if (phase == ENDED) {
         if (ending == DIVERGED) {
@@ -401,4 +469,109 @@ void NetSession::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
     SendInputs();
     CompareHashes(game);
     Platform::NetFlush(link);
+}
+
+// --- The public face --------------------------------------------------------
+
+NetSession::NetSession(const Config& config) : impl(new Impl(config)) {}
+
+NetSession::~NetSession() = default;
+
+bool NetSession::Host(Uint16 port, Uint32 now) {
+    return impl->Host(port, now);
+}
+
+bool NetSession::Join(const std::string& host, Uint16 port, Uint32 now) {
+    return impl->Join(host, port, now);
+}
+
+void NetSession::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
+    impl->RunFrame(localInput, now, game);
+}
+
+NetSession::Phase NetSession::GetPhase() const {
+    return impl->phase;
+}
+
+NetSession::Ending NetSession::GetEnding() const {
+    return impl->ending;
+}
+
+NetSession::NetworkFailure NetSession::GetNetworkFailure() const {
+    return impl->failure;
+}
+
+int NetSession::GetLocalSide() const {
+    return impl->localSide;
+}
+
+Uint16 NetSession::GetPeerProtocol() const {
+    return impl->peerProtocol;
+}
+
+const std::string& NetSession::GetPeerGameVersion() const {
+    return impl->peerGameVersion;
+}
+
+Uint32 NetSession::GetDivergedStep() const {
+    return impl->divergedStep;
+}
+
+int NetSession::GetStatesToKeep() const {
+    // A wrong guess is found at most maxPrediction steps back, and a hash is
+    // compared for a final step no further back than that; one more for the
+    // step saved last.
+    return impl->config.maxPrediction + 1;
+}
+
+Uint32 NetSession::GetNextStep() const {
+    return impl->sync.GetNextStep();
+}
+
+Uint32 NetSession::GetFinalSteps() const {
+    return impl->sync.GetFinalSteps();
+}
+
+Uint32 NetSession::GetKnownSteps() const {
+    return std::min(impl->sync.GetLocalCount(), impl->sync.GetRemoteCount());
+}
+
+Uint32 NetSession::GetLocalSteps() const {
+    return impl->sync.GetLocalCount();
+}
+
+void NetSession::GetInputs(Uint32 step, Uint16 inputs[2]) const {
+    if (step >= GetKnownSteps()) {
+        inputs[0] = inputs[1] = 0;
+        return;
+    }
+    impl->sync.GetInputs(step, inputs);
+}
+
+Uint64 NetSession::GetMalformedPackets() const {
+    return impl->malformed;
+}
+
+Uint64 NetSession::GetBytesSent() const {
+    return impl->GetBytesSent();
+}
+
+Uint32 NetSession::GetRoundTrip() const {
+    return impl->GetRoundTrip();
+}
+
+Uint64 NetSession::GetStalledFrames() const {
+    return impl->stalledFrames;
+}
+
+Uint64 NetSession::GetHashesMatched() const {
+    return impl->hashesMatched;
+}
+
+Uint64 NetSession::GetRewinds() const {
+    return impl->sync.GetRewinds();
+}
+
+Uint64 NetSession::GetStepsReplayed() const {
+    return impl->sync.GetStepsReplayed();
 }

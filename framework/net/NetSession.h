@@ -1,135 +1,172 @@
-// One network match between two machines: the connection (the host listens,
-// the other side joins), the handshake, the exchange of step inputs, the
-// steps themselves through StepSync, the regular comparison of the two
-// machines' state hashes, and the end of the match when the other side
-// leaves, goes silent, cannot play with this one, or plays a different match.
-//
-// The handshake: the joining side sends HELLO with its protocol and game
-// versions; the host answers WELCOME with its own, or REFUSE when they
-// differ or when it already has its other player. Both sides then show a
-// message naming both versions. Every packet is decoded by NetPacket against
-// the current window; whatever fails is dropped and counted.
-//
-// The session owns its network link; the game it plays is borrowed for each
-// RunFrame. Logs through the framework when there is one.
+/// @file
+/// NetSession, one network match between two machines.
+
+/// @class NetSession
+/// One network match between two machines: the connection (one side hosts,
+/// the other joins), the handshake, the exchange of step inputs, the steps
+/// themselves with prediction and rewinds, the regular comparison of the two
+/// machines' state hashes, and the end of the match.
+///
+/// The game supplies the steps (NetGame) and each frame's local input; the
+/// session decides which step to play when, with which inputs, and when to
+/// take the game back to a saved step. Both machines play every step with
+/// the same two inputs in the end, so two honest machines never stay apart;
+/// if their states differ all the same, the hash comparison ends the match.
+///
+/// The session never shows anything to the player: what happened is read
+/// from its phase, its ending and the getters below, and the game words it.
+/// It writes only technical lines to the log (Framework::Log): a malformed
+/// packet dropped, a third machine turned away.
+///
+/// The session owns its network link and closes it when destroyed; the game
+/// it plays is borrowed for each RunFrame. One session plays one match:
+/// call Host or Join once.
 #pragma once
 
 #include <SDL.h>
 
-#include <map>
+#include <memory>
 #include <string>
 
 #include "NetGame.h"
-#include "NetPacket.h"
-#include "StepSync.h"
-
-namespace Platform {
-struct NetLink;
-}
 
 class NetSession {
 public:
+    /// What both machines must agree on, and the pace of the game. The
+    /// handshake compares protocol and gameVersion; the other settings are
+    /// the game's choice and should be the same on both sides.
     struct Config {
+        /// The version of what travels between the machines (the packets
+        /// and what an input holds). Raise it with any change to either.
         Uint16 protocol = 1;
+        /// The game's version: 1 to 15 printable characters without spaces.
         std::string gameVersion = "1";
-        // The bits a side's input may use.
+        /// The bits a side's input may use; a packet with other bits set
+        /// is dropped as malformed, and the local input is masked with it.
         Uint16 inputMask = 0xFFFF;
-        // Lockstep: a delay of a few steps and no prediction; rollback: no
-        // delay and a few steps of prediction.
+        /// Steps between a local input and the step it is played in. With
+        /// maxPrediction 0 and a few steps of delay the match is lockstep.
         int inputDelay = 0;
+        /// Steps played ahead of the other side's known input, on a guess
+        /// of it (its last known input); 0 never guesses.
         int maxPrediction = 8;
-        // States are compared at every step that is a multiple of it.
+        /// The two machines' states are compared at every step that is a
+        /// multiple of this.
         Uint32 hashInterval = 25;
-        // Milliseconds of silence after which the other side counts as gone.
+        /// Milliseconds (of RunFrame's now) without a word from the other
+        /// side after which it counts as gone.
         Uint32 silenceLimit = 3000;
-        // The length of a step in milliseconds, to tell steps from round trips.
+        /// The game's step length in milliseconds, to tell steps from
+        /// round trips when the session holds a fast side back.
         Uint32 stepLength = 40;
     };
-    enum Phase { WAITING, PLAYING, ENDED };
-    enum Ending { NOT_ENDED, PEER_LEFT, VERSION_MISMATCH, MATCH_FULL, DIVERGED, NO_NETWORK };
-    // The default UDP port of a match.
-    static constexpr Uint16 DEFAULT_PORT = 24610;
-    // Steps either side of what is expected that a packet may name.
-    static constexpr Uint32 WINDOW = 1024;
+    /// Where the match stands.
+    enum Phase {
+        WAITING,  ///< The host waits for its other player; the joiner connects.
+        PLAYING,  ///< Both sides are in: steps are played.
+        ENDED     ///< Over for good; GetEnding says why.
+    };
+    /// Why the match ended.
+    enum Ending {
+        NOT_ENDED,         ///< It has not ended.
+        PEER_LEFT,         ///< The other side left, or was silent for silenceLimit.
+        VERSION_MISMATCH,  ///< The versions differ (GetPeerProtocol, GetPeerGameVersion).
+        MATCH_FULL,        ///< The host already has its other player (joiner only).
+        DIVERGED,          ///< The states differ at GetDivergedStep.
+        NO_NETWORK         ///< The network could not be used; GetNetworkFailure says why.
+    };
+    /// Why the network could not be used, with NO_NETWORK.
+    enum NetworkFailure {
+        NO_FAILURE,      ///< The network was not the problem.
+        LIBRARY_FAILED,  ///< The network library could not start.
+        PORT_IN_USE,     ///< The host's port could not be had (another program has it).
+        UNKNOWN_HOST,    ///< The name given to Join is no machine known.
+        SOCKET_FAILED,   ///< No socket could be opened to join.
+        UNAVAILABLE      ///< This platform offers no network to play on (the browser).
+    };
 
+    /// A session in WAITING that has not yet hosted or joined. The config is
+    /// copied.
     explicit NetSession(const Config& config);
-    // Tells the other side this one is leaving.
+    /// Tells the other side this one leaves (its match ends with PEER_LEFT
+    /// at once) and closes the link.
     ~NetSession();
-    NetSession(const NetSession&) = delete;
-    NetSession& operator=(const NetSession&) = delete;
+    NetSession(const NetSession&) = delete;             ///< Not copyable: it owns a link.
+    NetSession& operator=(const NetSession&) = delete;  ///< Not copyable: it owns a link.
 
-    // Starts listening (this side plays as the host, side 0) or connecting
-    // (side 1; a connection that fails is tried again until the match
-    // starts). On failure the session ends at once with a message (NO_NETWORK)
-    // and these return false.
+    /// Listens on the UDP port, on every interface, for the other player:
+    /// this side plays as the host, side 0. now: the same clock as
+    /// RunFrame's. False when the port cannot be had: the session has then
+    /// ended with NO_NETWORK.
     bool Host(Uint16 port, Uint32 now);
+    /// Connects to host (a name or an address) at the UDP port: this side
+    /// plays as side 1. A connection nobody answers is tried again until
+    /// the host is there. False when the name is unknown or no socket can be
+    /// opened: the session has then ended with NO_NETWORK.
     bool Join(const std::string& host, Uint16 port, Uint32 now);
 
-    // Everything one frame of the match does: handles what arrived, takes
-    // this frame's local input, settles wrong guesses, plays the next step
-    // when it can, sends the inputs and compares hashes. now: real
-    // milliseconds. After the end it still handles the network, so that
-    // what this side last sent reaches the other one.
+    /// Everything one frame of the match does: handles what arrived, takes
+    /// this frame's local input, puts wrong guesses right (LoadStep and
+    /// PlayStep again), plays the next step when it can, sends the inputs and
+    /// compares hashes. Call it once per frame, in every phase, with the
+    /// local input (masked with inputMask) and now, a millisecond clock that
+    /// only moves forward (the silence limit is measured on it). The game is
+    /// borrowed for the call. After the end it still handles the network, so
+    /// that what this side last sent reaches the other one.
     void RunFrame(Uint16 localInput, Uint32 now, NetGame* game);
 
-    Phase GetPhase() const { return phase; }
-    Ending GetEnding() const { return ending; }
-    // What the screen says: waiting for whom, or why the match ended.
-    const std::string& GetMessage() const { return message; }
-    int GetLocalSide() const { return localSide; }
-    const StepSync& GetSync() const { return sync; }
-    // The first step whose states differed, once DIVERGED.
-    Uint32 GetDivergedStep() const { return divergedStep; }
-    Uint64 GetMalformedPackets() const { return malformed; }
+    /// Where the match stands.
+    Phase GetPhase() const;
+    /// Why the match ended; NOT_ENDED before.
+    Ending GetEnding() const;
+    /// Why the network could not be used, once NO_NETWORK; else NO_FAILURE.
+    NetworkFailure GetNetworkFailure() const;
+    /// 0 for the host, 1 for the joiner (inputs[side] in PlayStep).
+    int GetLocalSide() const;
+    /// The other side's protocol, from its handshake; 0 until it arrived.
+    Uint16 GetPeerProtocol() const;
+    /// The other side's game version, from its handshake; empty until it
+    /// arrived.
+    const std::string& GetPeerGameVersion() const;
+    /// The first compared step whose states differed, once DIVERGED.
+    Uint32 GetDivergedStep() const;
+    /// How many saved states the game must keep for LoadStep and
+    /// GetSavedHash: they only ask for one of the last this many steps saved.
+    /// It is the rewind window, maxPrediction + 1.
+    int GetStatesToKeep() const;
+
+    /// The next step to play: steps 0 to GetNextStep() - 1 have been played.
+    Uint32 GetNextStep() const;
+    /// Steps whose states are final: played with both inputs known, never to
+    /// be rewound. The state at the start of step s is final for s up to it.
+    Uint32 GetFinalSteps() const;
+    /// Steps whose inputs are known on both sides: the fewer of the local
+    /// and the other side's.
+    Uint32 GetKnownSteps() const;
+    /// Local inputs taken so far (including the inputDelay steps of no input
+    /// at the start).
+    Uint32 GetLocalSteps() const;
+    /// Both sides' inputs of a step (inputs[0] the host's), for step below
+    /// GetKnownSteps(); both 0 for any other step.
+    void GetInputs(Uint32 step, Uint16 inputs[2]) const;
+
+    /// Packets from the network that were not valid and were dropped.
+    Uint64 GetMalformedPackets() const;
+    /// Bytes sent, the network library's headers included.
     Uint64 GetBytesSent() const;
+    /// The mean round trip to the other side in milliseconds; 0 before it
+    /// is known.
     Uint32 GetRoundTrip() const;
-    // Frames in which this side held back so as not to run ahead of the other.
-    Uint64 GetStalledFrames() const { return stalledFrames; }
-    // State hashes compared with the other side's and found equal.
-    Uint64 GetHashesMatched() const { return hashesMatched; }
+    /// Frames in which this side held back so as not to run ahead of the other.
+    Uint64 GetStalledFrames() const;
+    /// State hashes compared with the other side's and found equal.
+    Uint64 GetHashesMatched() const;
+    /// Times the game was taken back to put a wrong guess right.
+    Uint64 GetRewinds() const;
+    /// Steps played again after rewinds.
+    Uint64 GetStepsReplayed() const;
 
 private:
-    void Log(const std::string& line) const;
-    void End(Ending why, const std::string& text);
-    void Poll(Uint32 now);
-    void HandleConnected(int peer, Uint32 now);
-    void HandleDisconnected(int peer, Uint32 now);
-    void HandlePacket(int peer, const Uint8* data, size_t size, Uint32 now);
-    void HandleHello(int peer, const NetPacket& packet);
-    void HandleHostAnswer(const NetPacket& packet);
-    void CheckVersions(const NetPacket& packet, bool* same, std::string* text) const;
-    void SendHandshake(int peer, NetPacket::Kind kind, NetPacket::Refusal refusal);
-    void SendPacket(int peer, const NetPacket& packet, bool reliable);
-    void SendInputs();
-    void CompareHashes(NetGame* game);
-    void Reconnect(Uint32 now);
-    bool ShouldStall() const;
-    NetPacket::Window CurrentWindow() const;
-
-    Config config;
-    Platform::NetLink* link;
-    int localSide;
-    Phase phase;
-    Ending ending;
-    std::string message;
-    // The other side's peer number, -1 until its HELLO (host) or connection.
-    int matchPeer;
-    // Host: when each peer that has not said HELLO connected.
-    std::map<int, Uint32> pendingPeers;
-    std::string joinHost;
-    Uint16 joinPort;
-    bool connected;
-    Uint32 reconnectAt;
-    Uint32 lastHeard;
-    StepSync sync;
-    // How many of this side's inputs the other side holds.
-    Uint32 remoteAck;
-    Uint32 nextHashStep;
-    std::map<Uint32, Uint64> localHashes;
-    std::map<Uint32, Uint64> remoteHashes;
-    Uint32 divergedStep;
-    Uint64 malformed;
-    Uint64 stalledFrames;
-    bool stalledLastFrame;
-    Uint64 hashesMatched;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };

@@ -1,7 +1,7 @@
 // The engine's calls that each platform answers its own way: the desktop
-// backend (BackendDesktop.cpp) hands them to SDL 1.2 as they are; the browser
-// backend (BackendWeb.cpp) makes up for what the browser's SDL lacks or does
-// differently. The engine never asks which platform it runs on.
+// backend (desktop/BackendDesktop.cpp) hands them to SDL 1.2 as they are; the
+// browser backend (web/BackendWeb.cpp) makes up for what the browser's SDL
+// lacks or does differently. The engine never asks which platform it runs on.
 //
 // Nothing here owns what it is given; what a call returns belongs to the
 // caller, as the SDL call it stands for would.

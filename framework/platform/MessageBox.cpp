@@ -1,3 +1,5 @@
+// ShowErrorBox on every platform: a test's presenter if one is set, else the
+// platform's own box, else standard error.
 #include "platform/MessageBox.h"
 
 #include <cstdio>

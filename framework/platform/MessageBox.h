@@ -17,10 +17,10 @@ using DisplayRelease = void (*)();
 // before the box shows or the text goes to standard error.
 void ShowErrorBox(const char* title, const char* text, DisplayRelease release);
 
-// The platform backend behind ShowErrorBox (MessageBoxX11.cpp or
-// MessageBoxWindows.cpp): calls release once it is sure to show the box,
-// shows it and returns true once it has been dismissed; or returns false at
-// once, without calling release, when no box can be shown (no display).
+// The platform backend behind ShowErrorBox (x11/, windows/ or web/): calls
+// release once it is sure to show the box, shows it and returns true once it
+// has been dismissed; or returns false at once, without calling release, when
+// no box can be shown (no display).
 // On X11 the box holds its own connection before release lets go of the
 // program's, so that a server that resets with its last client stays up.
 bool ShowNativeErrorBox(const char* title, const char* text, DisplayRelease release);

@@ -1,8 +1,8 @@
 // The network below a match: connections and packets over UDP, each
-// platform its own way. The desktop (NetTransportEnet.cpp) uses ENet:
-// reliable and unreliable sequenced packets, connection set-up, pings and
-// time-outs. The browser has no UDP (NetTransportWeb.cpp): opening fails
-// with a message.
+// platform its own way. The desktop (desktop/NetTransportEnet.cpp) uses
+// ENet: reliable and unreliable sequenced packets, connection set-up, pings
+// and time-outs. The browser has no UDP (web/NetTransportWeb.cpp): opening
+// fails. A failure is a value; the words for it are the game's.
 //
 // A link is owned by whoever opened it and ends with NetClose. Peers are
 // small numbers from 0, valid from their CONNECTED event to their
@@ -18,6 +18,16 @@ namespace Platform {
 
 struct NetLink;
 
+// Why a link could not be opened.
+enum NetFailure {
+    NET_OK,
+    NET_LIBRARY_FAILED,
+    NET_PORT_IN_USE,
+    NET_UNKNOWN_HOST,
+    NET_SOCKET_FAILED,
+    NET_UNAVAILABLE
+};
+
 struct NetEvent {
     enum Type { CONNECTED, RECEIVED, DISCONNECTED };
     Type type;
@@ -28,12 +38,13 @@ struct NetEvent {
 };
 
 // Listens on port on every interface for up to maxPeers machines at once.
-// Null and a message in error when the port cannot be had.
-NetLink* NetListen(Uint16 port, int maxPeers, std::string* error);
+// Null and why in failure when the port cannot be had.
+NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure);
 // Starts connecting to host (a name or an address) at port; the CONNECTED
 // event, or DISCONNECTED for peer 0 when nobody answers within timeoutMs,
-// follows from NetPoll. Null and a message in error when the name is unknown.
-NetLink* NetConnect(const std::string& host, Uint16 port, Uint32 timeoutMs, std::string* error);
+// follows from NetPoll. Null and why in failure when the name is unknown or
+// no socket can be opened.
+NetLink* NetConnect(const std::string& host, Uint16 port, Uint32 timeoutMs, NetFailure* failure);
 // The next event, without waiting; false when there is none.
 bool NetPoll(NetLink* link, NetEvent* event);
 // Queues a packet for the peer (sent at the next NetPoll or NetFlush).

@@ -1,6 +1,6 @@
 // Requests from outside to end the whole program: SIGINT, SIGTERM and SIGHUP
-// on POSIX systems, the console's Ctrl+C, Ctrl+Break and close events on
-// Windows.
+// on POSIX systems (posix/), the console's Ctrl+C, Ctrl+Break and close
+// events on Windows (windows/); a page has none (web/).
 //
 // Such a request only sets a flag: the frame loop reads it and lets the
 // running screen end through its Quit, no later screen starts, and the

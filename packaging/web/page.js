@@ -1,6 +1,6 @@
 // The page around the game: it gives the game its canvas, keeps its log,
-// answers the calls of the browser backend (framework/platform/BackendWeb.cpp
-// and MessageBoxWeb.cpp) and tells the player when the program has ended.
+// answers the calls of the browser backend (BackendWeb.cpp and MessageBoxWeb.cpp
+// in framework/platform/web/) and tells the player when the program has ended.
 //
 // For tests and tools it leaves window.quellorLog (the log lines so far) and,
 // once the program has ended, window.quellorExitStatus and the body's

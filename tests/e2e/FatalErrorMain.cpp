@@ -11,23 +11,20 @@
 #include <cstring>
 #include <string>
 
+#include "BareState.h"
 #include "Framework.h"
-#include "State.h"
 
 namespace {
 
-class FailOnSpace : public State {
+class FailOnSpace : public test::BareState {
 public:
     explicit FailOnSpace(std::string message) : message(std::move(message)) {}
 
-    void Init() override {}
-    void Quit() override {}
     void Input() override {
         if (framework->KeyIsPressed(SDLK_SPACE, false)) {
             framework->Error(message);
         }
     }
-    void Update() override {}
     void Draw() override {
         SDL_Color grey = {96, 96, 96, 0};
         framework->FillRect(nullptr, grey);

@@ -27,17 +27,22 @@
 #include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
+#include "NetworkInput.h"
+#include "NetworkPort.h"
+#include "NetworkTexts.h"
+#include "RandomPlayer.h"
+#include "RewindableMatch.h"
 #include "UdpRelay.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The game with a stopwatch on what a rewind costs: going back and playing
-// the steps again (saving them on the way).
+// The game's match as a session plays it, with a stopwatch on what a rewind
+// costs: going back and playing the steps again (saving them on the way).
 class TimedGame : public NetGame {
 public:
-    explicit TimedGame(Game& game) : game(game) {}
+    TimedGame(Game& screen, int statesToKeep) : game(&screen.GetPlay(), statesToKeep) {}
     void SaveStep(Uint32 step) override {
         const Clock::time_point start = Clock::now();
         game.SaveStep(step);
@@ -62,50 +67,17 @@ public:
     }
     Uint64 GetSavedHash(Uint32 step) const override { return game.GetSavedHash(step); }
 
-    Game& game;
+    RewindableMatch game;
     bool inRewind = false;
     Clock::duration rewindTime{};
 };
 
-// Random keys as a player presses them, one frame at a time.
-class RandomPlayer {
-public:
-    explicit RandomPlayer(Uint32 seed) : state(seed) {}
-    Uint16 Next(Uint32 frame) {
-        if (walkLeft-- == 0) {
-            walk = static_cast<Uint16>(Below(16));
-            walkLeft = 5 + Below(36);
-        }
-        Uint16 keys = walk;
-        if (fireIn-- == 0) {
-            fireIn = 3 + Below(20);
-            keys |= 0x10;
-        }
-        if (frame % 75 < 2) {
-            keys |= 0x20;
-        }
-        return keys;
-    }
-
-private:
-    int Below(int n) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<int>(state % static_cast<Uint32>(n));
-    }
-    Uint32 state;
-    Uint16 walk = 0;
-    int walkLeft = 0;
-    int fireIn = 0;
-};
-
 struct Side {
     Side(const NetSession::Config& config, Game& game, Uint32 seed)
-        : session(config), timed(game), player(seed) {}
+        : session(config), timed(game, session.GetStatesToKeep()), player(seed) {}
     NetSession session;
     TimedGame timed;
-    RandomPlayer player;
+    test::RandomPlayer player;
     // Frames whose keys have not yet been played.
     std::vector<Uint32> waiting;
     Uint64 delaySum = 0;
@@ -114,12 +86,11 @@ struct Side {
 
     void Frame(Uint32 frame, Uint32 now) {
         waiting.push_back(frame);
-        const Uint32 taken = session.GetSync().GetLocalCount();
+        const Uint32 taken = session.GetLocalSteps();
         session.RunFrame(player.Next(frame), now, &timed);
         // This frame's keys were taken and their step played: every frame
         // waiting since sees its keys (or later ones) on the screen now.
-        if (session.GetSync().GetLocalCount() > taken &&
-            session.GetSync().GetNextStep() >= session.GetSync().GetLocalCount()) {
+        if (session.GetLocalSteps() > taken && session.GetNextStep() >= session.GetLocalSteps()) {
             for (Uint32 since : waiting) {
                 const Uint32 delay = frame - since;
                 delaySum += delay;
@@ -179,11 +150,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    NetSession::Config config;
-    config.protocol = 1;
-    config.gameVersion = QUELLOR_VERSION;
-    config.inputMask = StepInput::SIDE_BITS;
-    config.stepLength = frameMs;
+    NetSession::Config config = NetworkInput::MakeConfig(frameMs);
+    // Both sides and the relay share this process: one starved of the
+    // processor for a few seconds hears nothing meanwhile, and what the relay
+    // then takes in it still holds for its delay, so the silence measured on
+    // the wall clock (and ENet's wait for its acknowledgements, set from it)
+    // would end the match. A side that stops sending is still caught.
+    config.silenceLimit = 30000;
     Game* games[2] = {new Game(), new Game()};
     games[0]->Init();
     games[1]->Init();
@@ -231,7 +204,7 @@ int main(int argc, char* argv[]) {
     const double elapsed = (SDL_GetTicks() - start) / 1000.0;
     int index = 0;
     for (Side* side : {&host, &guest}) {
-        const StepSync& sync = side->session.GetSync();
+        const NetSession& session = side->session;
         const double rewindMs =
             std::chrono::duration<double, std::milli>(side->timed.rewindTime).count();
         std::printf(
@@ -241,21 +214,23 @@ int main(int argc, char* argv[]) {
             index == 0 ? "host" : "join",
             (side->session.GetBytesSent() - bytesAtStart[index]) / elapsed,
             side->delayCount > 0 ? double(side->delaySum) / side->delayCount : 0.0, side->delayMax,
-            static_cast<unsigned long long>(side->session.GetStalledFrames()),
-            sync.GetRewinds() / elapsed, sync.GetStepsReplayed() / elapsed,
-            sync.GetRewinds() > 0 ? rewindMs / sync.GetRewinds() : 0.0,
-            static_cast<unsigned long long>(side->session.GetHashesMatched()),
-            static_cast<unsigned>(sync.GetFinalSteps()));
+            static_cast<unsigned long long>(session.GetStalledFrames()),
+            session.GetRewinds() / elapsed, session.GetStepsReplayed() / elapsed,
+            session.GetRewinds() > 0 ? rewindMs / session.GetRewinds() : 0.0,
+            static_cast<unsigned long long>(session.GetHashesMatched()),
+            static_cast<unsigned>(session.GetFinalSteps()));
         ++index;
     }
     const bool diverged = host.session.GetEnding() == NetSession::DIVERGED ||
                           guest.session.GetEnding() == NetSession::DIVERGED;
+    const std::string hostSays =
+        NetworkMessage(host.session, "", port, QUELLOR_VERSION, NETWORK_PROTOCOL);
     std::printf("round trip %u ms, %.0f s: %s; relay lost %llu, duplicated %llu\n", roundTrip,
                 elapsed,
                 diverged ? "DIVERGED"
                 : host.session.GetPhase() != NetSession::PLAYING ||
                         guest.session.GetPhase() != NetSession::PLAYING
-                    ? host.session.GetMessage().c_str()
+                    ? hostSays.c_str()
                     : "0 divergences",
                 static_cast<unsigned long long>(relay.GetLost()),
                 static_cast<unsigned long long>(relay.GetDuplicated()));

@@ -38,19 +38,14 @@ esac
 
 start_game "$program"
 find_window '^Quellor - Build: '
-wait_for_log "Resource manager initialized!" 1
-press Return
+leave_title
 
 find_window '^Error$'
-# Only the key press is sent: the box is gone before a release could reach it.
-timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
+dismiss_error_box enter
 expect_exit 1
 
-printf '%s\n' "${extra[@]}" "Error:" "$message" "Shutting down framework..." \
-    "Framework shut down!" >"$work/expected-tail"
-lines=$(wc -l <"$work/expected-tail")
-tail -n "$lines" "$work/out" | cmp -s - "$work/expected-tail" ||
-    fail "the log does not end with: $(tr '\n' '|' <"$work/expected-tail")"
+expect_log_tail "${extra[@]}" "Error:" "$message" "Shutting down framework..." \
+    "Framework shut down!"
 [ "$(log_count "Resource manager initialized!")" -eq 1 ] ||
     fail "the game's resources were loaded after all"
 echo "PASS (damaged-data $damage)"

@@ -12,7 +12,8 @@
 # display_start SCRATCH WIDTHxHEIGHTxDEPTH [XVFB-OPTION...]: starts Xvfb with
 # its log in SCRATCH/xvfb.log; it picks a free display number and writes it
 # to fd 3 once ready, so parallel runs never race for one. Sets xvfb_pid and
-# exports DISPLAY; returns 1 if the server did not come up within 10 s.
+# exports DISPLAY; returns 1 if the server did not come up within
+# $display_start_wait seconds (10).
 display_start() {
     local scratch=$1 screen=$2
     shift 2
@@ -20,7 +21,7 @@ display_start() {
         2>"$scratch/xvfb.log" &
     xvfb_pid=$!
     local _
-    for _ in $(seq 100); do
+    for _ in $(seq $((${display_start_wait:-10} * 10))); do
         if [ -s "$scratch/display" ]; then
             export DISPLAY=":$(head -n 1 "$scratch/display")"
             return 0

@@ -4,22 +4,21 @@
 # checks the exit status 1 and the log. With "nodisplay" it runs with no
 # display at all: the message must then go to standard error.
 #
-# Usage: fatal_error_dialog.sh enter|escape|click|close|nodisplay PROGRAM CLOSER
-# CLOSER sends a window WM_DELETE_WINDOW, as a window manager's close button.
+# Usage: fatal_error_dialog.sh enter|escape|click|close|nodisplay PROGRAM X-REQUEST
+# X-REQUEST (e2e-x-request) sends a window WM_DELETE_WINDOW, as a window
+# manager's close button.
 # Set QUELLOR_E2E_SCREENSHOTS to a folder to keep a picture of the dialog.
 set -euo pipefail
 
 mode=$1
 program=$2
-closer=$3
-
-# Every wait is bounded, so that a dialog that ignores us fails the test
-# instead of hanging it.
-WAIT_PROGRAM=30
-WAIT_WINDOW=15
+x_request=$3
 
 source "$(dirname "$0")/harness.sh"
 harness_begin "$mode"
+# Every wait is bounded, so that a dialog that ignores us fails the test
+# instead of hanging it.
+WAIT_PROGRAM=$(scaled_int 30)
 
 # 300 characters: more than the box takes (259) and more than one line.
 message="Can't load image: data/images/a-rather-long-file-name.bmp!"
@@ -32,23 +31,13 @@ check_log() {
     [ "$(head -n 1 "$work/out")" = "Initializing framework..." ] ||
         fail "the log does not start with the start-up"
     grep -qx "Framework initialized!" "$work/out" || fail "the framework did not start"
-    printf '%s\n' "Error:" "$message" "Shutting down framework..." "Framework shut down!" \
-        >"$work/expected-tail"
-    tail -n 4 "$work/out" | cmp -s - "$work/expected-tail" ||
-        fail "the log does not end with the error and the shut-down"
-}
-
-expect_status_1() {
-    local status=0
-    wait "$game_pid" || status=$?
-    game_pid=""
-    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    expect_log_tail "Error:" "$message" "Shutting down framework..." "Framework shut down!"
 }
 
 if [ "$mode" = nodisplay ]; then
     env -u DISPLAY timeout -k 10 "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
     game_pid=$!
-    expect_status_1
+    expect_exit 1
     check_log
     [ "$(cat "$work/err")" = "Error: ${message:0:259}" ] ||
         fail "standard error does not hold the message cut to 259 characters"
@@ -59,9 +48,10 @@ fi
 start_xvfb
 timeout -k 10 "$WAIT_PROGRAM" "$program" "$message" >"$work/out" 2>"$work/err" &
 game_pid=$!
+harness_pids+=("$game_pid")
 
 find_window '^Error$'
-timeout -k 5 "$WAIT_WINDOW" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+timeout -k 5 "$WAIT_STEP" xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
     fail "the dialog does not accept WM_DELETE_WINDOW"
 
 if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
@@ -70,28 +60,20 @@ if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
         true
 fi
 
-# Layout of the dialog's bottom edge: the OK button is centred, 28 pixels
-# high, 18 pixels above the bottom.
-eval "$(timeout -k 5 "$WAIT_WINDOW" xdotool getwindowgeometry --shell "$window")"
-button_x=$((WIDTH / 2))
-button_y=$((HEIGHT - 18 - 14))
-
-# Only the key press is sent: the box is gone before a release could reach it.
 case "$mode" in
-enter) timeout -k 5 "$WAIT_WINDOW" xdotool keydown --window "$window" Return ;;
-escape) timeout -k 5 "$WAIT_WINDOW" xdotool keydown --window "$window" Escape ;;
+enter | escape) dismiss_error_box "$mode" ;;
 click)
     # A click beside the button must not dismiss the box.
-    timeout -k 5 "$WAIT_WINDOW" xdotool mousemove --window "$window" 5 5 click 1
-    sleep 0.5
-    kill -0 "$game_pid" 2>/dev/null || fail "a click beside the button dismissed the box"
-    timeout -k 5 "$WAIT_WINDOW" xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+    x mousemove --window "$window" 5 5 click 1 || fail "could not click beside the button"
+    sleep "$(scaled 0.5)"
+    game_running || fail "a click beside the button dismissed the box"
+    dismiss_error_box click
     ;;
-close) timeout -k 5 "$WAIT_WINDOW" "$closer" "$window" || fail "could not send WM_DELETE_WINDOW" ;;
+close) timeout -k 5 "$WAIT_STEP" "$x_request" close "$window" || fail "could not send WM_DELETE_WINDOW" ;;
 *) fail "unknown way to dismiss: $mode" ;;
 esac
 
-expect_status_1
+expect_exit 1
 check_log
 [ ! -s "$work/err" ] || fail "unexpected output on standard error"
 echo "PASS ($mode)"

@@ -23,20 +23,18 @@ copy_data "$data"
 start_game "$program"
 
 find_window '^Quellor - Build: '
-title=$(timeout -k 5 "$WAIT_STEP" xdotool getwindowname "$window") || fail "no window title"
+title=$(x getwindowname "$window") || fail "no window title"
 stamp_re='^Quellor - Build: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$'
 [[ $title =~ $stamp_re ]] || fail "window title \"$title\""
 # The window icon: classic SDL hands X a pixmap with a mask, SDL 2 under
 # sdl12-compat the picture itself (32 x 32).
-icon=$(timeout "$WAIT_STEP" xprop -id "$window" WM_HINTS _NET_WM_ICON) || fail "no window properties"
+icon=$(timeout -k 5 "$WAIT_STEP" xprop -id "$window" WM_HINTS _NET_WM_ICON) || fail "no window properties"
 grep -qE 'bitmap id # to use for icon|_NET_WM_ICON\(CARDINAL\) =[[:space:]]+Icon \(32 x 32\)' <<<"$icon" ||
     fail "the window has no icon"
 
 # The splash screen is up once its media are loaded; Enter leaves it and the
 # game loads its own.
-wait_for_log "Resource manager initialized!" 1
-press Return
-wait_for_log "Resource manager initialized!" 2
+enter_game
 
 # Player 2 fires three times, more than 500 ms apart, at player 1 standing
 # in the same row.
@@ -57,10 +55,8 @@ changed=$("$shot_check" diff "$running" "$won" "${WINNER_AREA[@]}")
     fail "player 2's score did not change"
 
 # Enter starts the next round: the messages go, the scores stay.
-press Return
 next=""
-screenshot next
-[ "$(red_in_winner_area "$next")" -eq 0 ] || fail "the winner line stayed after Enter"
+press_until Return shows_no_winner next
 [ "$("$shot_check" diff "$won" "$next" "${SCORE2_AREA[@]}")" -eq 0 ] ||
     fail "player 2's score changed with the new round"
 
@@ -71,7 +67,7 @@ if [ -n "${QUELLOR_E2E_SCREENSHOTS:-}" ]; then
     cp "$next" "$QUELLOR_E2E_SCREENSHOTS/next-round.bmp"
 fi
 
-press Escape
+leave Escape
 expect_exit 0
 expect_log_lines "$expected_log"
 echo "PASS (game-session)"

@@ -1,77 +1,176 @@
 # Shared by the end-to-end scripts (sourced, not run): a scratch folder, a
 # private Xvfb, the game started from a scratch copy of data/, key presses
-# held long enough for the game to see them, F1 screenshots, the log checks,
-# and the end of a round told by its screenshots. The program under test runs
-# as $game_pid, its output in $work/out and $work/err.
+# held until the game shows that it saw them, F1 screenshots, the log checks,
+# and the end of a round told by its screenshots.
+#
+# A program under test runs in a run folder ($run: $work itself, or one folder
+# per program when a test runs several, see use_run), its output in $run/out
+# and $run/err, its data in $run/data, its process as $game_pid.
 #
 # Every wait is bounded, so that a game that ignores us fails the test instead
 # of hanging it. The sourcing script calls harness_begin first.
+#
+# Time: every hold, pause and limit below is a base figure times the time
+# scale, QUELLOR_TEST_TIME_SCALE (1 unless set; 3 on a machine whose cores
+# other builds keep busy), times the script's own factor for a program that
+# runs slower by nature ($time_factor, set before sourcing: valgrind's, or
+# the sanitizer build's through QUELLOR_E2E_BUILD_FACTOR). The game takes a
+# step a frame (40 ms), and a starved game draws its frames late; so no test
+# relies on a fixed hold alone: a key whose effect the game shows is held
+# until it shows (press_until).
 
-# How long a key is held and the pause after it; a press shorter than one
-# frame would be missed. QUELLOR_E2E_SLOWDOWN multiplies them (and the waits)
-# for runs under valgrind.
-SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-1}
-HOLD=$(awk "BEGIN { print 0.6 * $SLOWDOWN }")
-GAP=$(awk "BEGIN { print 0.2 * $SLOWDOWN }")
-WAIT_STEP=$((15 * SLOWDOWN))
-WAIT_GAME=$((120 * SLOWDOWN))
+harness_scale_error() {
+    echo "QUELLOR_TEST_TIME_SCALE and QUELLOR_E2E_BUILD_FACTOR must be positive numbers" >&2
+    exit 2
+}
+TIME_SCALE=$(awk -v s="${QUELLOR_TEST_TIME_SCALE:-1}" -v b="${QUELLOR_E2E_BUILD_FACTOR:-1}" \
+    -v f="${time_factor:-1}" 'BEGIN {
+        if (s !~ /^[0-9]*\.?[0-9]+$/ || s <= 0 || b !~ /^[0-9]*\.?[0-9]+$/ || b <= 0) exit 1
+        print s * b * f }') || harness_scale_error
+
+# CTest's time limits were set when the build was configured, for the scale
+# then in force: a larger scale now would have CTest kill a test that is
+# merely slow, so it is refused at once with what to do instead.
+if [ -n "${QUELLOR_E2E_CONFIGURED_SCALE:-}" ] &&
+    awk -v now="${QUELLOR_TEST_TIME_SCALE:-1}" -v then="$QUELLOR_E2E_CONFIGURED_SCALE" \
+        'BEGIN { exit !(now > then) }'; then
+    echo "QUELLOR_TEST_TIME_SCALE is ${QUELLOR_TEST_TIME_SCALE} but the build was configured" \
+        "for $QUELLOR_E2E_CONFIGURED_SCALE: configure again with it set (CTest's limits follow)" >&2
+    exit 2
+fi
+
+# scaled SECONDS: SECONDS times the time scale, a fraction (for sleep).
+scaled() {
+    awk -v n="$1" -v s="$TIME_SCALE" 'BEGIN { print n * s }'
+}
+
+# scaled_int SECONDS: the same, rounded up to whole seconds (for deadlines).
+scaled_int() {
+    awk -v n="$1" -v s="$TIME_SCALE" 'BEGIN { v = n * s; i = int(v); print (v > i ? i + 1 : i) }'
+}
+
+# How long a key is held at the least (fifteen steps: a press held for less
+# than a frame is never seen) and the pause after it; how long one awaited
+# thing (a log line, a screenshot, a key's effect) may take; how long the
+# program may run in all.
+HOLD=$(scaled 0.6)
+GAP=$(scaled 0.2)
+WAIT_STEP=$(scaled_int 15)
+WAIT_GAME=$(scaled_int 120)
 
 work=""
+run=""
 xvfb_pid=""
 game_pid=""
 window=""
+# Every X server and program the script started, for the clean-up.
+harness_pids=()
 
 # harness_begin NAME: a scratch folder for this run, removed at exit with the
-# game and the X server.
+# programs and the X servers.
 harness_begin() {
     test_name=$1
     work=$(mktemp -d)
+    run=$work
     trap harness_cleanup EXIT
 }
 
 harness_cleanup() {
-    if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    local pid
+    for pid in "${harness_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
     if [ -n "$work" ]; then rm -rf "$work"; fi
 }
 
+# fail MESSAGE: ends the test with MESSAGE and the output of every program
+# it ran.
 fail() {
     echo "FAIL ($test_name): $*" >&2
-    echo "--- standard output:" >&2
-    cat "$work/out" >&2 2>/dev/null || true
-    echo "--- standard error:" >&2
-    cat "$work/err" >&2 2>/dev/null || true
+    local folder
+    for folder in "$work" "$work"/*/; do
+        folder=${folder%/}
+        [ -e "$folder/out" ] || [ -e "$folder/err" ] || continue
+        local name=${folder#"$work"}
+        echo "--- standard output${name:+ of ${name#/}}:" >&2
+        cat "$folder/out" >&2 2>/dev/null || true
+        echo "--- standard error${name:+ of ${name#/}}:" >&2
+        cat "$folder/err" >&2 2>/dev/null || true
+    done
     exit 1
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+display_start_wait=$(scaled_int 10)
+
+# --- Several programs at once ------------------------------------------------
+# A test that runs more than one program (each on its own display) names
+# each; use_run NAME makes NAME's folder, display, process and window the
+# current ones, which every function below then works on. on NAME COMMAND...
+# runs one command that way, keeps what it changed for NAME and returns its
+# status (under set -e a failure outside a condition still ends the script).
+declare -A run_display=() run_game=() run_window=() run_xvfb=()
+
+use_run() {
+    run=$work/$1
+    mkdir -p "$run"
+    current_run=$1
+    export DISPLAY=${run_display[$1]:-${DISPLAY:-}}
+    game_pid=${run_game[$1]:-}
+    window=${run_window[$1]:-}
+    xvfb_pid=${run_xvfb[$1]:-}
+}
+
+on() {
+    use_run "$1"
+    shift
+    "$@"
+    local status=$?
+    run_display[$current_run]=${DISPLAY:-}
+    run_game[$current_run]=$game_pid
+    run_window[$current_run]=$window
+    run_xvfb[$current_run]=$xvfb_pid
+    return $status
+}
+
+# --- The display and the program ---------------------------------------------
 
 # A private X server (display.sh: -noreset, a free display number). Key
 # repeat starts only after a minute: a held key is one press, also for an
 # error box that opens meanwhile.
 start_xvfb() {
-    display_start "$work" 800x600x24 -ardelay 60000 && return
-    cat "$work/xvfb.log" >&2
+    if display_start "$run" 800x600x24 -ardelay 60000; then
+        harness_pids+=("$xvfb_pid")
+        return
+    fi
+    harness_pids+=("$xvfb_pid")
+    cat "$run/xvfb.log" >&2
     fail "Xvfb did not start"
 }
 
-# copy_data SOURCE: the game's working folder, $work/data.
+# copy_data SOURCE: the program's working folder, $run/data.
 copy_data() {
-    cp -r "$1" "$work/data"
+    cp -r "$1" "$run/data"
 }
 
-# start_game [WRAPPER...] PROGRAM: runs the program (under the wrapper, if
-# any) in $work/data with SDL's disk audio driver, so that no sound card is
-# needed; the log goes to $work/out. SDL is held to X11: a display that
+# start_game [WRAPPER...] PROGRAM [ARGUMENT...]: runs the program (under the
+# wrapper, if any) in $run/data with SDL's disk audio driver, so that no sound
+# card is needed; the log goes to $run/out. SDL is held to X11: a display that
 # fails must end in "Can't init SDL!", never in another video driver. A
 # sanitizer build leaves X11's own leaks to the suppressions.
 start_game() {
     local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
-    (cd "$work/data" &&
+    (cd "$run/data" &&
         exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
             LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}$lsan:print_suppressions=0" \
-            timeout -k 10 "$WAIT_GAME" "$@" >"$work/out" 2>"$work/err") &
+            timeout -k 10 "$WAIT_GAME" "$@" >"$run/out" 2>"$run/err") &
     game_pid=$!
+    harness_pids+=("$game_pid")
+}
+
+# x COMMAND...: one bounded xdotool run on the current display.
+x() {
+    timeout -k 5 "$WAIT_STEP" xdotool "$@"
 }
 
 # find_window NAME-REGEX: waits for the visible window and points the
@@ -80,48 +179,138 @@ start_game() {
 # so the wait can be long (four steps' time) for a start on a loaded
 # machine. A timeout shows every window.
 find_window() {
-    display_find_window "$1" $((4 * WAIT_STEP)) "$game_pid" "$work/out" ||
+    display_find_window "$1" $((4 * WAIT_STEP)) "$game_pid" "$run/out" ||
         fail "$display_failure"
-    timeout -k 5 "$WAIT_STEP" xdotool mousemove --window "$window" 10 10 ||
-        fail "cannot move the pointer into the window"
-    timeout -k 5 "$WAIT_STEP" xdotool windowfocus --sync "$window" 2>/dev/null || true
+    x mousemove --window "$window" 10 10 || fail "cannot move the pointer into the window"
+    x windowfocus --sync "$window" 2>/dev/null || true
 }
+
+# game_running: the program has not ended.
+game_running() {
+    kill -0 "$game_pid" 2>/dev/null
+}
+
+# game_ended: the program has ended.
+game_ended() {
+    ! game_running
+}
+
+# --- The log -----------------------------------------------------------------
 
 # log_count LINE: how many log lines are exactly LINE.
 log_count() {
-    grep -cxF -- "$1" "$work/out" 2>/dev/null || true
+    grep -cxF -- "$1" "$run/out" 2>/dev/null || true
 }
 
-# wait_for_log LINE COUNT: waits until LINE stands at least COUNT times in
-# the log.
-wait_for_log() {
-    local deadline=$((SECONDS + WAIT_STEP))
-    while [ "$(log_count "$1")" -lt "$2" ]; do
-        [ $SECONDS -lt $deadline ] || fail "waited in vain for \"$1\" (${2}x) in the log"
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for \"$1\""
+# log_count_re REGEX: how many log lines match the whole (extended) REGEX.
+log_count_re() {
+    grep -cxE -- "$1" "$run/out" 2>/dev/null || true
+}
+
+# log_reaches LINE COUNT, log_reaches_re REGEX COUNT: LINE stands at least
+# COUNT times in the log.
+log_reaches() {
+    [ "$(log_count "$1")" -ge "$2" ]
+}
+log_reaches_re() {
+    [ "$(log_count_re "$1")" -ge "$2" ]
+}
+
+# wait_until SECONDS WHAT COMMAND...: waits until COMMAND succeeds; fails
+# with "waited in vain for WHAT" after SECONDS, or at once if the program has
+# ended without it.
+wait_until() {
+    local deadline=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        game_running || "$@" || fail "the program ended while waiting for $what"
+        [ $SECONDS -lt $deadline ] || fail "waited in vain for $what"
         sleep 0.1
     done
 }
 
-# press KEY...: holds the keys down together, then lets them go.
+# wait_for_log LINE COUNT [SECONDS]: waits until LINE stands at least COUNT
+# times in the log (at most WAIT_STEP). wait_for_log_re: the same for a REGEX.
+wait_for_log() {
+    wait_until "${3:-$WAIT_STEP}" "\"$1\" (${2}x) in the log" log_reaches "$1" "$2"
+}
+wait_for_log_re() {
+    wait_until "${3:-$WAIT_STEP}" "/$1/ (${2}x) in the log" log_reaches_re "$1" "$2"
+}
+
+# --- Keys --------------------------------------------------------------------
+
+# hold SECONDS KEY: holds KEY (keys held together joined by "+", as xdotool
+# takes them) down for that long.
+hold() {
+    x keydown "$2" || fail "xdotool keydown $2"
+    sleep "$1"
+    x keyup "$2" || fail "xdotool keyup $2"
+}
+
+# press KEY: holds KEY for HOLD, then lets it go and pauses. For keys whose
+# effect the program does not show at once (a player's walk or shot).
 press() {
-    timeout -k 5 "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
-    sleep "$HOLD"
-    timeout -k 5 "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+    hold "$HOLD" "$1"
     sleep "$GAP"
 }
 
-# screenshot VARIABLE: presses F1, waits for the game's "Screenshot made!"
-# and stores the new file's path in VARIABLE. The first free number is the
-# next one, since the data copy started without screenshots.
+# press_until KEY COMMAND...: holds KEY (keys held together joined by "+", as
+# xdotool takes them) down until COMMAND succeeds, for HOLD at the least and
+# WAIT_STEP at the most, then lets it go; fails if COMMAND never succeeds. The game reads the
+# keyboard once a frame and acts on a key newly down, so a key held until its
+# effect shows is one press however late the frames come; a network match
+# takes no local keys at all while it waits for the other side.
+press_until() {
+    local key=$1
+    shift
+    x keydown "$key" || fail "xdotool keydown $key"
+    sleep "$HOLD"
+    local deadline=$((SECONDS + WAIT_STEP)) seen=1
+    until "$@"; do
+        if [ $SECONDS -ge $deadline ] || game_ended; then
+            "$@" || seen=0
+            break
+        fi
+        sleep 0.1
+    done
+    x keyup "$key" 2>/dev/null || game_ended || fail "xdotool keyup $key"
+    [ "$seen" = 1 ] || fail "$key held in vain for: $*"
+    sleep "$GAP"
+}
+
+# leave KEY: holds KEY until the program has ended (Escape from the game,
+# Enter after a network match).
+leave() {
+    press_until "$1" game_ended
+}
+
+# screenshot VARIABLE: holds F1 until the game logs "Screenshot made!" once
+# more, and stores the new file's path in VARIABLE: the one screenshot*.bmp
+# in the data folder that was not there before (the game takes the first
+# free number).
 screenshot() {
-    local made
+    local made before new
     made=$(log_count "Screenshot made!")
-    press F1
-    wait_for_log "Screenshot made!" $((made + 1))
-    local file="$work/data/screenshot$((made + 1)).bmp"
-    [ -f "$file" ] || fail "no $file after F1"
-    printf -v "$1" '%s' "$file"
+    before=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null || true)
+    press_until F1 log_reaches "Screenshot made!" $((made + 1))
+    new=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null | grep -vxF -e "$before" || true)
+    [ -n "$new" ] && [ "$(wc -l <<<"$new")" -eq 1 ] ||
+        fail "not one new screenshot after F1 but: ${new:-none}"
+    printf -v "$1" '%s' "$run/data/$new"
+}
+
+# leave_title [KEY]: KEY (Enter) on the title screen, once it is up, held
+# until the title screen has let go of its media.
+leave_title() {
+    wait_for_log "Resource manager initialized!" 1
+    press_until "${1:-Return}" log_reaches "Shutting down resource manager..." 1
+}
+
+# enter_game [KEY]: leave_title, then waits for the game screen's media.
+enter_game() {
+    leave_title "$@"
+    wait_for_log "Resource manager initialized!" 2
 }
 
 # expect_exit STATUS: waits for the game (bounded by its timeout) and checks
@@ -138,9 +327,9 @@ expect_exit() {
 # matched against the whole log line, except comment lines starting "# ".
 expect_log_lines() {
     local expected=$1
-    grep -vxF "Screenshot made!" "$work/out" >"$work/log" || true
+    grep -vxF "Screenshot made!" "$run/out" >"$run/log" || true
     local want got n=0
-    exec 4<"$expected" 5<"$work/log"
+    exec 4<"$expected" 5<"$run/log"
     while IFS= read -r want <&4; do
         [[ $want == "# "* ]] && continue
         n=$((n + 1))
@@ -153,6 +342,13 @@ expect_log_lines() {
     exec 4<&- 5<&-
 }
 
+# expect_log_tail LINE...: the log must end with exactly these lines.
+expect_log_tail() {
+    printf '%s\n' "$@" >"$run/expected-tail"
+    tail -n $# "$run/out" | cmp -s - "$run/expected-tail" ||
+        fail "the log does not end with: $(tr '\n' '|' <"$run/expected-tail")"
+}
+
 # --- The end of a round, judged by screenshots (needs $shot_check) -----------
 
 # The winner line stands at (270, 250) in pure red; nothing else on the field
@@ -162,6 +358,13 @@ WINNER_AREA=(260 240 400 50)
 # red_in_winner_area FILE: how many pure red pixels the screenshot has there.
 red_in_winner_area() {
     "$shot_check" count "$1" 255 0 0 "${WINNER_AREA[@]}" || fail "cannot read $1"
+}
+
+# shows_no_winner VARIABLE: a new screenshot, its path in VARIABLE, shows no
+# winner line the round runs.
+shows_no_winner() {
+    screenshot "$1"
+    [ "$(red_in_winner_area "${!1}")" -eq 0 ]
 }
 
 # screenshot_once_won VARIABLE [WAITS]: F1 again and again until a screenshot
@@ -195,12 +398,7 @@ win_round() {
     screenshot_once_won won || fail "no winner line after the three shots"
 }
 
-# expect_log_tail LINE...: the log must end with exactly these lines.
-expect_log_tail() {
-    printf '%s\n' "$@" >"$work/expected-tail"
-    tail -n $# "$work/out" | cmp -s - "$work/expected-tail" ||
-        fail "the log does not end with: $(tr '\n' '|' <"$work/expected-tail")"
-}
+# --- The error box -----------------------------------------------------------
 
 # dismiss_error_box enter|escape|click: dismisses the error box in $window
 # (found with find_window) with a key press or a click on its OK button,
@@ -208,13 +406,12 @@ expect_log_tail() {
 # the key press is sent: the box is gone before a release could reach it.
 dismiss_error_box() {
     case "$1" in
-    enter) timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return ;;
-    escape) timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Escape ;;
+    enter) x keydown --window "$window" Return ;;
+    escape) x keydown --window "$window" Escape ;;
     click)
         local WINDOW WIDTH HEIGHT X Y SCREEN
-        eval "$(timeout -k 5 "$WAIT_STEP" xdotool getwindowgeometry --shell "$window")"
-        timeout -k 5 "$WAIT_STEP" xdotool mousemove --window "$window" $((WIDTH / 2)) \
-            $((HEIGHT - 18 - 14)) click 1
+        eval "$(x getwindowgeometry --shell "$window")"
+        x mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT - 18 - 14)) click 1
         ;;
     *) fail "unknown way to dismiss the error box: $1" ;;
     esac || fail "could not send $1 to the error box"

@@ -16,13 +16,13 @@ data=$(realpath "$2")
 shot_check=$(realpath "$3")
 suppressions=$(realpath "$4")
 scenario=${5:-session}
-# Under valgrind a frame takes many times longer: hold keys and wait longer.
-# SDL 2 under sdl12-compat is slower again.
-slowdown=5
+# Under valgrind a frame takes many times longer: every hold and wait is
+# that many times the harness's (on top of QUELLOR_TEST_TIME_SCALE). SDL 2
+# under sdl12-compat is slower again.
+time_factor=5
 if ldd "$program" | grep -q '/sdl12-compat/'; then
-    slowdown=12
+    time_factor=12
 fi
-export QUELLOR_E2E_SLOWDOWN=${QUELLOR_E2E_SLOWDOWN:-$slowdown}
 source "$(dirname "$0")/harness.sh"
 harness_begin "memcheck $scenario"
 
@@ -46,10 +46,8 @@ show_report() {
 }
 
 find_window '^Quellor - Build: '
-wait_for_log "Resource manager initialized!" 1
-press Return
 if [ "$scenario" = session ]; then
-    wait_for_log "Resource manager initialized!" 2
+    enter_game
     # Under valgrind the game screen takes many seconds to start its music
     # and its first frame; a press made meanwhile comes and goes between two
     # looks at the keys, unseen. A screenshot tells that the loop runs.
@@ -60,10 +58,12 @@ if [ "$scenario" = session ]; then
     press Control_L
     won=""
     screenshot_once_won won 8 || { show_report; fail "no winner line after the three shots"; }
-    press Return
-    press Escape
+    next=""
+    press_until Return shows_no_winner next
+    leave Escape
     expected=0
 else
+    leave_title
     find_window '^Error$'
     dismiss_error_box enter
     expected=1

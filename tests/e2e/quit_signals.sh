@@ -21,7 +21,7 @@ harness_begin "quit signals $2, $where"
 
 # The frame loop sees a request within a frame, the box at once; the bound
 # leaves room for a loaded machine.
-QUIT_WAIT=$((5 * SLOWDOWN))
+QUIT_WAIT=$(scaled_int 5)
 
 start_xvfb
 copy_data "$data"
@@ -33,19 +33,17 @@ wait_for_log "Resource manager initialized!" 1
 case "$where" in
 title) ;;
 round)
-    press Return
-    wait_for_log "Resource manager initialized!" 2
+    enter_game
     press F2
     # Player 1 moves while the signal comes; the key stays down.
-    timeout -k 5 "$WAIT_STEP" xdotool keydown Down || fail "xdotool keydown Down"
+    x keydown Down || fail "xdotool keydown Down"
     ;;
 won)
-    press Return
-    wait_for_log "Resource manager initialized!" 2
+    enter_game
     win_round
     ;;
 error-box)
-    press Return
+    leave_title
     find_window '^Error$'
     ;;
 *) fail "unknown place: $where" ;;

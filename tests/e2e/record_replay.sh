@@ -39,21 +39,9 @@ grep -q "^Usage: quellor \[--help\]" "$work/usage" || fail "no usage after a wro
 # screenshot_steps K: the number of steps the K-th screenshot of this run
 # shows, from its "Screenshot after N steps!" line.
 screenshot_steps() {
-    local pattern='^Screenshot after [0-9]+ steps!$' deadline=$((SECONDS + WAIT_STEP))
-    while [ "$(grep -cE "$pattern" "$work/out" || true)" -lt "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "no \"Screenshot after N steps!\" line for F1 number $1"
-        sleep 0.1
-    done
-    grep -E "$pattern" "$work/out" | sed -n "${1}p" | tr -dc '0-9'
-}
-
-# hold SECONDS KEY...: holds the keys down together for that long.
-hold() {
-    local seconds=$1
-    shift
-    timeout -k 5 "$WAIT_STEP" xdotool keydown "$@" || fail "xdotool keydown $*"
-    sleep "$seconds"
-    timeout -k 5 "$WAIT_STEP" xdotool keyup "$@" || fail "xdotool keyup $*"
+    local pattern='Screenshot after [0-9]+ steps!'
+    wait_for_log_re "$pattern" "$1"
+    grep -xE "$pattern" "$run/out" | sed -n "${1}p" | tr -dc '0-9'
 }
 
 start_xvfb
@@ -63,10 +51,8 @@ copy_data "$data"
 # A sound device that cannot be opened: --no-sound never tries it.
 start_game env SDL_AUDIODRIVER=none "$program" --no-sound --fullscreen
 find_window '^Quellor - Build: '
-wait_for_log "Resource manager initialized!" 1
-press Escape
-wait_for_log "Resource manager initialized!" 2
-press Escape
+enter_game Escape
+leave Escape
 expect_exit 0
 grep -qx "Fullscreen = 1" "$work/out" || fail "--fullscreen: the video block says a window"
 ! grep -q "Audio initialized!" "$work/out" || fail "--no-sound opened the sound device"
@@ -74,15 +60,14 @@ grep -qx "Fullscreen = 1" "$work/out" || fail "--fullscreen: the video block say
 match="$work/match.qrp"
 start_game "$program" --record "$match"
 find_window '^Quellor - Build: '
-wait_for_log "Resource manager initialized!" 1
-press Return
-wait_for_log "Resource manager initialized!" 2
+enter_game
 
-# Both walk about, then up to the top edge, into the same row.
-hold 0.5 Right a
-hold 0.3 Down s
-hold 0.4 Left d
-hold 1 Up w
+# Both walk about, then up to the top edge, into the same row (the walk up
+# stops there, so a longer one on a slow machine ends the same).
+hold "$(scaled 0.5)" Right+a
+hold "$(scaled 0.3)" Down+s
+hold "$(scaled 0.4)" Left+d
+hold "$(scaled 2)" Up+w
 # Player 2 fires three times at player 1; F1 while the bullets fly.
 press Control_L
 press Control_L
@@ -94,8 +79,8 @@ won=""
 screenshot_once_won won || fail "no winner line after the three shots"
 won_steps=$(screenshot_steps "$(log_count "Screenshot made!")")
 press Return
-hold 0.4 Down a
-press Escape
+hold "$(scaled 0.4)" Down+a
+leave Escape
 expect_exit 0
 total=$(tail -n +2 "$match" | awk '{ n += $1 } END { print n }')
 [ "$(log_count "Recorded $total steps to $match!")" -eq 1 ] ||
@@ -120,7 +105,7 @@ replay() {
     start_game "$program" --replay "$1"
     find_window '^Quellor - Build: '
     wait_for_log "Replaying $1: $2 steps!" 1
-    WAIT_STEP=$((WAIT_STEP * 4)) wait_for_log "Replay finished after $2 steps!" 1
+    wait_for_log "Replay finished after $2 steps!" 1 $((WAIT_STEP * 4))
 }
 
 for picture in running won; do
@@ -136,7 +121,7 @@ for picture in running won; do
     [ "$differing" -eq 0 ] ||
         fail "the $picture round's screenshot after $steps steps differs in $differing pixels"
     rm -f "$shot"
-    press Escape
+    leave Escape
     expect_exit 0
     if grep -q "^Warning: " "$work/out"; then
         fail "a warning while replaying"
@@ -148,7 +133,7 @@ lines=$(wc -l <"$match")
 head -c -3 "$match" >"$work/damaged.qrp"
 start_game "$program" --replay "$work/damaged.qrp"
 find_window '^Error$'
-timeout -k 5 "$WAIT_STEP" xdotool keydown --window "$window" Return || fail "cannot press Enter"
+dismiss_error_box enter
 expect_exit 1
 message="Replay $work/damaged.qrp, line $lines: the file ends in the middle of this line!"
 printf '%s\n' "Error:" "$message" >"$work/expected"

@@ -33,7 +33,7 @@ warmup=$((seconds / 4 > 20 ? seconds / 4 : 20))
 source "$(dirname "$0")/harness.sh"
 harness_begin soak
 # The game's own time limit covers the whole run.
-WAIT_GAME=$((seconds + 180))
+WAIT_GAME=$((seconds + $(scaled_int 180)))
 sampler_pid=""
 
 soak_cleanup() {
@@ -46,17 +46,11 @@ alive() {
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended by itself"
 }
 
-# F1, then waits for the screenshot and hands its path back; the caller
-# removes it, so that the program always writes screenshot1.bmp and never
-# runs out of its hundred numbers.
+# screenshot, counted; the caller removes the file, so that the program
+# never runs out of its hundred numbers.
 soak_screenshot() {
-    local made
-    made=$(log_count "Screenshot made!")
-    press F1
-    wait_for_log "Screenshot made!" $((made + 1))
-    [ -f "$work/data/screenshot1.bmp" ] || fail "no screenshot1.bmp after F1"
+    screenshot "$1"
     screenshots=$((screenshots + 1))
-    printf -v "$1" '%s' "$work/data/screenshot1.bmp"
 }
 
 random_phase() {
@@ -67,10 +61,7 @@ random_phase() {
         if [ "$pick" -lt 10 ]; then
             # A key of player 1 and one of player 2 held together, briefly.
             local one=${keys[RANDOM % 5]} two=${keys[5 + RANDOM % 5]}
-            timeout -k 5 "$WAIT_STEP" xdotool keydown "$one" keydown "$two" ||
-                fail "xdotool keydown"
-            sleep "0.$((5 + RANDOM % 30))"
-            timeout -k 5 "$WAIT_STEP" xdotool keyup "$one" keyup "$two" || fail "xdotool keyup"
+            hold "$(scaled "0.$((5 + RANDOM % 30))")" "$one+$two"
         elif [ "$pick" -eq 10 ]; then
             soak_screenshot shot
             rm -f "$shot"
@@ -89,13 +80,11 @@ random_phase() {
 # The end-of-round prompt stands at (270, 300) in pure yellow; nothing else
 # on the field is pure yellow.
 duel() {
-    timeout -k 5 "$WAIT_STEP" xdotool keydown Up keydown w || fail "xdotool keydown"
-    sleep 2
-    timeout -k 5 "$WAIT_STEP" xdotool keyup Up keyup w || fail "xdotool keyup"
+    hold "$(scaled 2)" Up+w
     press Control_L
     press Control_L
     press Control_L
-    sleep 5
+    sleep "$(scaled 5)"
     alive
     local shot yellow
     soak_screenshot shot
@@ -121,12 +110,10 @@ start_game "$program"
 SECONDS=0
 RANDOM=$seed
 find_window '^Quellor'
-wait_for_log "Resource manager initialized!" 1
-press Return
-wait_for_log "Resource manager initialized!" 2
+enter_game
 
 # start_game runs the program under timeout: the program is its child.
-program_pid=$(ps -o pid= --ppid "$game_pid" | tr -d ' ')
+program_pid=$(program_pid)
 [ -n "$program_pid" ] || fail "cannot find the program's process"
 sample_rss "$program_pid" >"$work/rss" &
 sampler_pid=$!
@@ -144,7 +131,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
 done
 
 alive
-press Escape
+leave Escape
 expect_exit 0
 wait "$sampler_pid" 2>/dev/null || true
 sampler_pid=""

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "BareState.h"
 #include "MediaFiles.h"
-#include "State.h"
 #include "TestSupport.h"
 
 namespace {
@@ -296,14 +296,9 @@ std::string FatalEnd(const std::string& message) {
 }
 
 // A state that says on standard error when it is destroyed.
-class NoisyState : public State {
+class NoisyState : public test::BareState {
 public:
     ~NoisyState() override { std::fprintf(stderr, "state destroyed\n"); }
-    void Init() override {}
-    void Quit() override {}
-    void Input() override {}
-    void Update() override {}
-    void Draw() override {}
 };
 
 // Raises a fatal error from inside the framework's shut-down.

@@ -1,5 +1,9 @@
 // Network matches between two sessions in one process, over 127.0.0.1,
-// directly or through the tests' impairment relay. Every wait is bounded.
+// directly or through the tests' impairment relay. The sessions' clock is a
+// count of frames, not the wall clock: a busy machine plays the same match in
+// the same frames, only later. ENet keeps real time for its own time-outs,
+// which the silence limit sets far beyond what the frame budgets take. Every
+// wait is bounded in frames, and in real time against a hang.
 #include "NetSession.h"
 
 #include <enet/enet.h>
@@ -23,8 +27,16 @@ Uint16 TestPort(int offset) {
     return static_cast<Uint16>(20000 + (getpid() % 8000) * 4 + offset);
 }
 
-// A short step, so that a few hundred steps take a few seconds.
+// A short step, so that the relay's delays are several steps long.
 const Uint32 FRAME = 10;
+// The silence limit, in the sessions' time: 1000 frames. It is also ENet's
+// time-out in real time, which a loaded machine must not reach by stalling.
+const Uint32 SILENCE_LIMIT = 10000;
+// Only a hang takes this long: the frame budgets run out well before.
+const Uint32 HANG_GUARD = 120000;
+
+// The sessions' clock: FRAME ms more each frame, whatever the wall clock.
+Uint32 testTime = 1000;
 
 NetSession::Config TestConfig(bool lockstep) {
     NetSession::Config config;
@@ -34,7 +46,7 @@ NetSession::Config TestConfig(bool lockstep) {
     config.inputDelay = lockstep ? 3 : 0;
     config.maxPrediction = lockstep ? 0 : 8;
     config.hashInterval = 25;
-    config.silenceLimit = 1500;
+    config.silenceLimit = SILENCE_LIMIT;
     config.stepLength = FRAME;
     return config;
 }
@@ -55,25 +67,21 @@ struct Side {
     Uint16 keys = 0;
 };
 
-// Runs frames of the sides (and pumps the relay) until done says so or
-// limit milliseconds have passed; false on the time-out.
-bool RunUntil(std::vector<Side*> sides, const std::function<bool()>& done, Uint32 limit,
+// Runs frames of the sides (and pumps the relay, on the same clock) until
+// done says so; false when the frames ran out first.
+bool RunUntil(std::vector<Side*> sides, const std::function<bool()>& done, int frames,
               test::UdpRelay* relay = nullptr) {
     const Uint32 start = SDL_GetTicks();
-    Uint32 nextFrame = start;
-    while (!done()) {
-        const Uint32 now = SDL_GetTicks();
-        if (now - start > limit) {
+    for (int frame = 0; !done(); ++frame) {
+        if (frame == frames || SDL_GetTicks() - start > HANG_GUARD) {
             return false;
         }
+        testTime += FRAME;
         if (relay != nullptr) {
-            relay->Pump(now);
+            relay->Pump(testTime);
         }
-        if (static_cast<Sint32>(now - nextFrame) >= 0) {
-            for (Side* side : sides) {
-                side->Frame(now);
-            }
-            nextFrame += FRAME;
+        for (Side* side : sides) {
+            side->Frame(testTime);
         }
         SDL_Delay(1);
     }
@@ -86,7 +94,7 @@ Uint64 TrueState(const Side& side, Uint32 step) {
     ToyNetGame game;
     for (Uint32 s = 0; s < step; ++s) {
         Uint16 inputs[2];
-        side.session.GetSync().GetInputs(s, inputs);
+        side.session.GetInputs(s, inputs);
         game.PlayStep(s, inputs, false);
     }
     return game.state;
@@ -94,22 +102,35 @@ Uint64 TrueState(const Side& side, Uint32 step) {
 
 // Whether both sides hold the final state at the start of step, kept.
 bool BothFinal(const Side& a, const Side& b, Uint32 step) {
-    return a.session.GetSync().GetFinalSteps() > step && b.session.GetSync().GetFinalSteps() > step;
+    return a.session.GetFinalSteps() > step && b.session.GetFinalSteps() > step;
+}
+
+// Why a session is not playing, for a failure's message.
+std::string Why(const NetSession& session) {
+    return "phase " + std::to_string(session.GetPhase()) + ", ending " +
+           std::to_string(session.GetEnding());
 }
 
 void ExpectSameMatch(const Side& host, const Side& guest, Uint32 steps) {
-    EXPECT_EQ(host.session.GetPhase(), NetSession::PLAYING) << host.session.GetMessage();
-    EXPECT_EQ(guest.session.GetPhase(), NetSession::PLAYING) << guest.session.GetMessage();
+    EXPECT_EQ(host.session.GetPhase(), NetSession::PLAYING) << Why(host.session);
+    EXPECT_EQ(guest.session.GetPhase(), NetSession::PLAYING) << Why(guest.session);
     EXPECT_EQ(host.game.saved.at(steps), guest.game.saved.at(steps));
     EXPECT_EQ(host.game.saved.at(steps), TrueState(host, steps));
     EXPECT_EQ(guest.game.saved.at(steps), TrueState(guest, steps));
     for (Uint32 step = 0; step < steps; ++step) {
         Uint16 fromHost[2];
         Uint16 fromGuest[2];
-        host.session.GetSync().GetInputs(step, fromHost);
-        guest.session.GetSync().GetInputs(step, fromGuest);
+        host.session.GetInputs(step, fromHost);
+        guest.session.GetInputs(step, fromGuest);
         ASSERT_EQ(fromHost[0], fromGuest[0]) << "step " << step;
         ASSERT_EQ(fromHost[1], fromGuest[1]) << "step " << step;
+    }
+    Uint16 beyond[2] = {1, 1};
+    host.session.GetInputs(host.session.GetKnownSteps(), beyond);
+    EXPECT_EQ(beyond[0] + beyond[1], 0) << "no inputs are known from GetKnownSteps on";
+    // The game needs no more saved states than the session says.
+    for (const Side* side : {&host, &guest}) {
+        EXPECT_LE(side->game.deepest, static_cast<Uint32>(side->session.GetStatesToKeep()));
     }
 }
 
@@ -138,13 +159,13 @@ TEST(NetSessionTest, BothSidesPlayTheSameMatchDirectlyAndThroughAnImpairedNetwor
             ASSERT_TRUE(relay.Open(0, port, c.impairment, &error)) << error;
             joinPort = relay.GetPort();
         }
-        ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
-        ASSERT_TRUE(guest.session.Join("127.0.0.1", joinPort, SDL_GetTicks()));
+        ASSERT_TRUE(host.session.Host(port, testTime));
+        ASSERT_TRUE(guest.session.Join("127.0.0.1", joinPort, testTime));
         const Uint32 steps = 200;
         ASSERT_TRUE(RunUntil(
-            {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 20000,
+            {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 2000,
             c.relay ? &relay : nullptr))
-            << host.session.GetMessage() << " / " << guest.session.GetMessage();
+            << Why(host.session) << " / " << Why(guest.session);
         ExpectSameMatch(host, guest, steps);
         EXPECT_EQ(host.session.GetMalformedPackets() + guest.session.GetMalformedPackets(), 0u);
         for (const Side* side : {&host, &guest}) {
@@ -154,6 +175,9 @@ TEST(NetSessionTest, BothSidesPlayTheSameMatchDirectlyAndThroughAnImpairedNetwor
             if (c.lockstep) {
                 EXPECT_EQ(side->game.replays, 0) << "lockstep never guesses";
             }
+            // The figures count what the game was asked to do.
+            EXPECT_EQ(side->session.GetStepsReplayed(), Uint64(side->game.replays));
+            EXPECT_EQ(side->session.GetRewinds(), Uint64(side->game.loads));
         }
         if (c.relay) {
             EXPECT_GT(relay.GetLost(), 0u);
@@ -168,13 +192,13 @@ TEST(NetSessionTest, BothSidesPlayTheSameMatchDirectlyAndThroughAnImpairedNetwor
 
 // Host and guest connected and playing on port.
 void StartMatch(Side& host, Side& guest, Uint16 port) {
-    ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
-    ASSERT_TRUE(guest.session.Join("localhost", port, SDL_GetTicks()));
+    ASSERT_TRUE(host.session.Host(port, testTime));
+    ASSERT_TRUE(guest.session.Join("localhost", port, testTime));
     ASSERT_TRUE(RunUntil(
-        {&host, &guest}, [&] { return BothFinal(host, guest, 10); }, 5000));
+        {&host, &guest}, [&] { return BothFinal(host, guest, 10); }, 500));
 }
 
-TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesNamingBoth) {
+TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesEachKnowingTheOthers) {
     const struct {
         const char* what;
         Uint16 protocol;
@@ -189,27 +213,22 @@ TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesNamingBoth) {
         Side host(TestConfig(false), 1);
         Side guest(other, 2);
         const Uint16 port = TestPort(offset++);
-        ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
-        ASSERT_TRUE(guest.session.Join("127.0.0.1", port, SDL_GetTicks()));
+        ASSERT_TRUE(host.session.Host(port, testTime));
+        ASSERT_TRUE(guest.session.Join("127.0.0.1", port, testTime));
         ASSERT_TRUE(RunUntil(
             {&host, &guest},
             [&] {
                 return host.session.GetPhase() == NetSession::ENDED &&
                        guest.session.GetPhase() == NetSession::ENDED;
             },
-            5000));
-        const std::string hostSays =
-            "this side runs game version 1.2 with protocol 3, the other side game version " +
-            std::string(c.version) + " with protocol " + std::to_string(c.protocol) + ".";
-        const std::string guestSays = "this side runs game version " + std::string(c.version) +
-                                      " with protocol " + std::to_string(c.protocol) +
-                                      ", the other side game version 1.2 with protocol 3.";
+            500));
         EXPECT_EQ(host.session.GetEnding(), NetSession::VERSION_MISMATCH);
         EXPECT_EQ(guest.session.GetEnding(), NetSession::VERSION_MISMATCH);
-        EXPECT_NE(host.session.GetMessage().find(hostSays), std::string::npos)
-            << host.session.GetMessage();
-        EXPECT_NE(guest.session.GetMessage().find(guestSays), std::string::npos)
-            << guest.session.GetMessage();
+        EXPECT_EQ(host.session.GetPeerProtocol(), c.protocol);
+        EXPECT_EQ(host.session.GetPeerGameVersion(), c.version);
+        EXPECT_EQ(guest.session.GetPeerProtocol(), 3);
+        EXPECT_EQ(guest.session.GetPeerGameVersion(), "1.2");
+        EXPECT_EQ(host.session.GetNetworkFailure(), NetSession::NO_FAILURE);
         EXPECT_EQ(host.game.played + guest.game.played, 0);
     }
 }
@@ -220,16 +239,15 @@ TEST(NetSessionTest, AThirdMachineIsTurnedAwayAndTheMatchGoesOn) {
     Side third(TestConfig(false), 3);
     const Uint16 port = TestPort(0);
     StartMatch(host, guest, port);
-    ASSERT_TRUE(third.session.Join("127.0.0.1", port, SDL_GetTicks()));
+    ASSERT_TRUE(third.session.Join("127.0.0.1", port, testTime));
     ASSERT_TRUE(RunUntil(
         {&host, &guest, &third}, [&] { return third.session.GetPhase() == NetSession::ENDED; },
-        5000));
+        500));
     EXPECT_EQ(third.session.GetEnding(), NetSession::MATCH_FULL);
-    EXPECT_EQ(third.session.GetMessage(),
-              "The game at 127.0.0.1:" + std::to_string(port) + " already has two players.");
-    const Uint32 steps = host.session.GetSync().GetFinalSteps() + 20;
+    EXPECT_EQ(third.session.GetLocalSide(), 1);
+    const Uint32 steps = host.session.GetFinalSteps() + 20;
     ASSERT_TRUE(RunUntil(
-        {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 5000));
+        {&host, &guest}, [&] { return BothFinal(host, guest, steps); }, 500));
     ExpectSameMatch(host, guest, steps);
 }
 
@@ -243,22 +261,24 @@ TEST(NetSessionTest, TheOtherSideLeavingOrFallingSilentEndsTheMatch) {
         if (!silent) {
             guest.reset();
         }
-        const Uint32 start = SDL_GetTicks();
+        const Uint32 start = testTime;
         ASSERT_TRUE(RunUntil(
-            {&host}, [&] { return host.session.GetPhase() == NetSession::ENDED; }, 5000));
+            {&host}, [&] { return host.session.GetPhase() == NetSession::ENDED; },
+            SILENCE_LIMIT / FRAME + 350));
         EXPECT_EQ(host.session.GetEnding(), NetSession::PEER_LEFT);
-        EXPECT_EQ(host.session.GetMessage(), "Player 2 has left the game.");
+        EXPECT_EQ(host.session.GetLocalSide(), 0);
         if (!silent) {
-            EXPECT_LT(SDL_GetTicks() - start, 1000u) << "a goodbye needs no time-out";
+            EXPECT_LT(testTime - start, 1000u) << "a goodbye needs no time-out";
         }
     }
 }
 
 TEST(NetSessionTest, TheHostDropsGarbageAndStillTakesARealPlayer) {
-    test::ScopedFramework framework;
+    // The engine logs without a framework too.
+    test::LogCapture log;
     Side host(TestConfig(false), 1);
     const Uint16 port = TestPort(0);
-    ASSERT_TRUE(host.session.Host(port, SDL_GetTicks()));
+    ASSERT_TRUE(host.session.Host(port, testTime));
 
     // A machine that speaks ENet but not our packets.
     ASSERT_EQ(enet_initialize(), 0);
@@ -277,7 +297,7 @@ TEST(NetSessionTest, TheHostDropsGarbageAndStillTakesARealPlayer) {
             }
             return connected;
         },
-        3000));
+        300));
     const std::vector<std::vector<Uint8>> garbage = {
         {0xFF}, {1, 0, 0, 3, 200, 'x'}, {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, std::vector<Uint8>(600, 5)};
     for (const auto& bytes : garbage) {
@@ -289,17 +309,17 @@ TEST(NetSessionTest, TheHostDropsGarbageAndStillTakesARealPlayer) {
     }
     enet_host_flush(client);
     ASSERT_TRUE(RunUntil(
-        {&host}, [&] { return host.session.GetMalformedPackets() >= 8; }, 3000));
+        {&host}, [&] { return host.session.GetMalformedPackets() >= 8; }, 300));
     EXPECT_EQ(host.session.GetPhase(), NetSession::WAITING);
-    EXPECT_EQ(framework.log().Text().find("Dropped a malformed network packet of 1 bytes!\n") !=
-                  std::string::npos,
-              true)
-        << framework.log().Text();
+    EXPECT_EQ(
+        log.Text().find("Dropped a malformed network packet of 1 bytes!\n") != std::string::npos,
+        true)
+        << log.Text();
 
     Side guest(TestConfig(false), 2);
-    ASSERT_TRUE(guest.session.Join("127.0.0.1", port, SDL_GetTicks()));
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", port, testTime));
     ASSERT_TRUE(RunUntil(
-        {&host, &guest}, [&] { return BothFinal(host, guest, 30); }, 5000));
+        {&host, &guest}, [&] { return BothFinal(host, guest, 30); }, 500));
     ExpectSameMatch(host, guest, 30);
     enet_host_destroy(client);
     enet_deinitialize();
@@ -311,21 +331,18 @@ TEST(NetSessionTest, MatchesThatDifferEndOnBothSidesAtTheFirstComparedStepAfter)
     // The guest's game goes its own way from step 60 on: the state at the
     // start of step 61 differs, and 75 is the first compared step after it.
     guest.game.breakFrom = 60;
-    ASSERT_TRUE(host.session.Host(TestPort(0), SDL_GetTicks()));
-    ASSERT_TRUE(guest.session.Join("127.0.0.1", TestPort(0), SDL_GetTicks()));
+    ASSERT_TRUE(host.session.Host(TestPort(0), testTime));
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", TestPort(0), testTime));
     ASSERT_TRUE(RunUntil(
         {&host, &guest},
         [&] {
             return host.session.GetPhase() == NetSession::ENDED &&
                    guest.session.GetPhase() == NetSession::ENDED;
         },
-        10000));
+        1000));
     for (const Side* side : {&host, &guest}) {
         EXPECT_EQ(side->session.GetEnding(), NetSession::DIVERGED);
         EXPECT_EQ(side->session.GetDivergedStep(), 75u);
-        EXPECT_EQ(side->session.GetMessage(),
-                  "The two machines no longer play the same match: their states differ at step "
-                  "75.");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BareState.h"
 #include "MediaFiles.h"
 #include "PadEvents.h"
 #include "ScreenPixels.h"
@@ -121,11 +122,9 @@ private:
 
 // The screen after the splash: Enter is still held when it starts, released
 // in its third frame and pressed again in its fifth.
-class NextScreen : public State {
+class NextScreen : public test::BareState {
 public:
     explicit NextScreen(test::FakeClock* clock) : clock(clock) {}
-    void Init() override {}
-    void Quit() override {}
     void Input() override {
         ++frames;
         if (frames == 3) {
@@ -137,7 +136,6 @@ public:
         }
         pressedOnce.push_back(framework->KeyIsPressed(SDLK_RETURN, true));
     }
-    void Update() override {}
     void Draw() override { clock->Advance(40); }
 
     int frames = 0;

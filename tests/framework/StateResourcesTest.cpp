@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "BareState.h"
 #include "FlipRecorder.h"
 #include "MediaFiles.h"
-#include "State.h"
 #include "TestSupport.h"
 
 namespace {
@@ -13,13 +13,8 @@ namespace {
 const SDL_Color GREEN = {0, 200, 0, 0};
 
 // A screen that does nothing of its own; tests drive its resource calls.
-class BareState : public State {
+class BareState : public test::BareState {
 public:
-    void Init() override {}
-    void Quit() override {}
-    void Input() override {}
-    void Update() override {}
-    void Draw() override {}
     bool HoldsManager() const { return resMngr != nullptr; }
 };
 

@@ -1,5 +1,5 @@
-// Word wrapping of the error box's message.
-#include "platform/WrapText.h"
+// Word wrapping of messages (the error box, the network match's notices).
+#include "WrapText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(WrapTextTest, BreaksAtBlanksWordsAndLineBreaks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Platform::WrapText(c.text, c.width, Monospace), c.want);
+        EXPECT_EQ(WrapText(c.text, c.width, Monospace), c.want);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(WrapTextTest, LongMessageKeepsEveryWordWithinTheWidth) {
         words.push_back("word" + std::to_string(i * 37));
         text += words.back() + " ";
     }
-    const Lines lines = Platform::WrapText(text, 200, Monospace);
+    const Lines lines = WrapText(text, 200, Monospace);
     std::string joined;
     for (const std::string& line : lines) {
         EXPECT_LE(Monospace(line), 200) << line;

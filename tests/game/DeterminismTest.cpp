@@ -5,14 +5,14 @@
 // then holds its last one until Escape.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Game.h"
+#include "GameFixture.h"
 #include "LocalInput.h"
-#include "MediaFiles.h"
+#include "RandomPlayer.h"
 #include "Recording.h"
 #include "Replay.h"
 #include "ReplayInput.h"
@@ -25,50 +25,14 @@ namespace {
 const SDLKey PLAYER_KEYS[2][5] = {{SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL},
                                   {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL}};
 
-// A seeded generator of our own (xorshift), so that a seed is the same match
-// with any standard library.
-class Random {
-public:
-    explicit Random(Uint32 seed) : state(seed != 0 ? seed : 1) {}
-    // 0 to n - 1.
-    int Below(int n) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<int>(state % static_cast<Uint32>(n));
-    }
-
-private:
-    Uint32 state;
-};
-
-// Both players walk one way or another (often up or down, so that shots
-// land) for stretches of 5 to 40 steps and tap their fire key every 3 to 22
-// steps; Enter is pressed every 3 s, so that each round over starts the next.
+// Both players as test::RandomPlayer plays, each with a seed of its own.
 std::vector<StepInput> RandomMatch(Uint32 seed, int steps) {
-    Random random(seed);
+    test::RandomPlayer players[2] = {test::RandomPlayer(seed * 2 + 1),
+                                     test::RandomPlayer(seed * 2 + 2)};
     std::vector<StepInput> match(steps);
-    for (int player = 0; player < 2; ++player) {
-        int walk = 0;
-        int walkLeft = 0;
-        int fireIn = 0;
-        for (int step = 0; step < steps; ++step) {
-            if (walkLeft-- == 0) {
-                walk = random.Below(16);
-                walkLeft = 5 + random.Below(36);
-            }
-            for (int key = StepInput::LEFT; key <= StepInput::DOWN; ++key) {
-                match[step].SetDown(player, static_cast<StepInput::Key>(key),
-                                    (walk & (1 << key)) != 0);
-            }
-            if (fireIn-- == 0) {
-                fireIn = 3 + random.Below(20);
-                match[step].SetDown(player, StepInput::FIRE, true);
-            }
-        }
-    }
     for (int step = 0; step < steps; ++step) {
-        match[step].SetEnterDown(step % 75 < 2);
+        const Uint16 sides[2] = {players[0].Next(step), players[1].Next(step)};
+        match[step] = StepInput::FromSides(sides);
     }
     return match;
 }
@@ -145,7 +109,7 @@ public:
 
 private:
     test::FakeClock& clock;
-    Random random;
+    test::Xorshift random;
     Uint32 drawMs;
     Uint32 spreadMs;
     std::vector<StepInput> keyboard;
@@ -164,24 +128,8 @@ void ExpectLog(const std::string& log, const std::vector<std::string>& present,
     }
 }
 
-FrameworkSettings GameScreen() {
-    FrameworkSettings settings = test::SmallSettings();
-    settings.scrW = 800;
-    settings.scrH = 600;
-    return settings;
-}
-
-// Each test plays in a scratch copy of the game's data folder.
-class DeterminismTest : public ::testing::Test {
+class DeterminismTest : public GameFixture {
 protected:
-    DeterminismTest() {
-        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
-                              std::filesystem::copy_options::recursive);
-        test::ReleaseAllKeys();
-    }
-    ~DeterminismTest() override { test::ReleaseAllKeys(); }
-
-    test::ScratchDir dir;
     test::FakeClock clock;
 };
 
@@ -307,8 +255,7 @@ TEST_F(DeterminismTest, AnEarlierBuildsRecordingEndsInTheStateThatBuildReached) 
     }
     EXPECT_EQ(game.GetPlay().GetStepsPlayed(), 4500u);
     EXPECT_EQ(game.GetStateHash(), finalHash);
-    EXPECT_GT(game.GetMatch().GetPlayer(0).GetScore() + game.GetMatch().GetPlayer(1).GetScore(),
-              0);
+    EXPECT_GT(game.GetMatch().GetPlayer(0).GetScore() + game.GetMatch().GetPlayer(1).GetScore(), 0);
     game.Quit();
 }
 

@@ -4,58 +4,31 @@
 // one player's.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Game.h"
-#include "MediaFiles.h"
+#include "GameFixture.h"
+#include "RandomPlayer.h"
+#include "NetSession.h"
 #include "RewindableMatch.h"
 #include "TestSupport.h"
 
 namespace {
 
-// A seeded xorshift, as the determinism tests use.
-Uint32 Next(Uint32& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// Random side inputs: keys held for stretches, fire tapped, Enter now and then.
+// Both sides as test::RandomPlayer plays.
 std::vector<std::vector<Uint16>> RandomSides(Uint32 seed, int steps) {
     std::vector<std::vector<Uint16>> sides(2, std::vector<Uint16>(steps));
     for (int side = 0; side < 2; ++side) {
-        Uint16 walk = 0;
+        test::RandomPlayer player(seed * 2 + static_cast<Uint32>(side) + 1);
         for (int step = 0; step < steps; ++step) {
-            if (Next(seed) % 12 == 0) {
-                walk = static_cast<Uint16>(Next(seed) & 0x0F);
-            }
-            const bool fire = Next(seed) % 3 == 0;
-            const bool enter = step % 250 < 2;
-            sides[side][step] = static_cast<Uint16>(walk | (fire ? 0x10 : 0) | (enter ? 0x20 : 0));
+            sides[side][step] = player.Next(static_cast<Uint32>(step));
         }
     }
     return sides;
 }
 
-class GameNetworkTest : public ::testing::Test {
-protected:
-    GameNetworkTest() {
-        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
-                              std::filesystem::copy_options::recursive);
-    }
-
-    static FrameworkSettings GameScreen(bool audio) {
-        FrameworkSettings settings = test::SmallSettings(!audio);
-        settings.scrW = 800;
-        settings.scrH = 600;
-        return settings;
-    }
-
-    test::ScratchDir dir;
-};
+using GameNetworkTest = GameFixture;
 
 TEST_F(GameNetworkTest, RewindsAndStepsPlayedAgainEndInTheStatesOfAStraightMatch) {
     const int steps = 3000;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "MediaFiles.h"
+#include "GameFixture.h"
 #include "TestSupport.h"
 
 namespace {
@@ -175,24 +174,14 @@ std::vector<int> WinnerLineReference(TTF_Font* font, const std::string& line) {
 
 // Each test plays in a scratch copy of the game's data folder, its working
 // directory, so that screenshots land there.
-class GameTest : public ::testing::Test {
+class GameTest : public GameFixture {
 protected:
-    GameTest() {
-        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
-                              std::filesystem::copy_options::recursive);
-        test::ReleaseAllKeys();
-    }
-    ~GameTest() override { test::ReleaseAllKeys(); }
-
     // Plays the frames of the plan (fewer if the game ends itself) on an
     // 800 x 600 screen and returns what each frame left behind.
     std::vector<FrameState> Play(std::vector<Hold> plan, int frames, bool audio = false,
                                  ScriptedGame::Hook afterUpdate = nullptr,
                                  ScriptedGame::Hook afterDraw = nullptr) {
-        FrameworkSettings settings = test::SmallSettings(!audio);
-        settings.scrW = 800;
-        settings.scrH = 600;
-        test::ScopedFramework fw(settings);
+        test::ScopedFramework fw(GameScreen(audio));
         std::vector<FrameState> record;
         auto* game = new ScriptedGame(clock, std::move(plan), frames, record);
         game->afterUpdate = std::move(afterUpdate);
@@ -208,7 +197,6 @@ protected:
     // Runs once Run has returned, while the framework still lives.
     std::function<void()> afterRun;
 
-    test::ScratchDir dir;
     test::FakeClock clock;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "NetworkInput.h"
+#include "NetworkPort.h"
 #include "TestSupport.h"
 
 namespace {
@@ -201,12 +201,12 @@ TEST(OptionsTest, TheNetworkOptionsGiveTheHostOrTheJoinedMachineAndThePort) {
         const char* joinHost;
         unsigned port;
     } cases[] = {
-        {{}, false, "", NetworkInput::DEFAULT_PORT},
-        {{"--host"}, true, "", NetworkInput::DEFAULT_PORT},
+        {{}, false, "", DEFAULT_PORT},
+        {{"--host"}, true, "", DEFAULT_PORT},
         {{"--host", "4000"}, true, "", 4000},
         {{"--host=65535", "--record", "m.qrp"}, true, "", 65535},
-        {{"--host", "--record", "m.qrp"}, true, "", NetworkInput::DEFAULT_PORT},
-        {{"--join", "box.lan"}, false, "box.lan", NetworkInput::DEFAULT_PORT},
+        {{"--host", "--record", "m.qrp"}, true, "", DEFAULT_PORT},
+        {{"--join", "box.lan"}, false, "box.lan", DEFAULT_PORT},
         {{"--join=10.0.0.2:1"}, false, "10.0.0.2", 1},
     };
     for (const auto& c : cases) {

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Game.h"
-#include "MediaFiles.h"
+#include "GameFixture.h"
 #include "PadEvents.h"
 #include "TestSupport.h"
 
@@ -108,27 +107,16 @@ private:
     std::vector<Seen>& seen;
 };
 
-class PadControlsTest : public ::testing::Test {
+class PadControlsTest : public GameFixture {
 protected:
-    PadControlsTest() {
-        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
-                              std::filesystem::copy_options::recursive);
-        test::ReleaseAllKeys();
-    }
-    ~PadControlsTest() override { test::ReleaseAllKeys(); }
-
     std::vector<Seen> Play(std::map<int, Frame> plan, int frames) {
-        FrameworkSettings settings = test::SmallSettings();
-        settings.scrW = 800;
-        settings.scrH = 600;
-        test::ScopedFramework fw(settings);
+        test::ScopedFramework fw(GameScreen());
         std::vector<Seen> seen;
         fw->AddState(new PadGame(clock, std::move(plan), frames, seen));
         fw->Run();
         return seen;
     }
 
-    test::ScratchDir dir;
     test::FakeClock clock;
 };
 

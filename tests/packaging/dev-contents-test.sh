@@ -31,6 +31,7 @@ done
 
 has usr/include/quellor-engine/Framework.h
 has usr/include/quellor-engine/Sprite.h
+has usr/include/quellor-engine/NetSession.h
 has 'usr/lib/([^/]+/)?libquellor-engine\.a'
 has 'usr/lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfig\.cmake'
 has 'usr/lib/([^/]+/)?cmake/QuellorEngine/QuellorEngineConfigVersion\.cmake'

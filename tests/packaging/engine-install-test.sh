@@ -19,9 +19,11 @@ fail() {
     failures=$((failures + 1))
 }
 includes=$prefix/include/quellor-engine
-[ -f "$includes/Framework.h" ] || fail "no Framework.h in $includes"
+for public in Framework.h NetGame.h NetSession.h; do
+    [ -f "$includes/$public" ] || fail "no $public in $includes"
+done
 [ -n "$(find "$prefix" -name libquellor-engine.a)" ] || fail "no libquellor-engine.a"
-for private in platform ColorKeyBlit.h ResourceList.h; do
+for private in platform net ColorKeyBlit.h ResourceList.h NetPacket.h StepSync.h; do
     [ ! -e "$includes/$private" ] || fail "the private $private is installed"
 done
 # Each header alone, as a game's first include: it must bring what it needs.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "WrapText.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignal.h"
-#include "platform/WrapText.h"
 
 namespace Platform {
 

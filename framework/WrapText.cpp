@@ -1,6 +1,4 @@
-#include "platform/WrapText.h"
-
-namespace Platform {
+#include "WrapText.h"
 
 namespace {
 
@@ -61,5 +59,3 @@ std::vector<std::string> WrapText(const std::string& text, int maxWidth,
         start = newline + 1;
     }
 }
-
-}  // namespace Platform

@@ -1,21 +1,17 @@
 // The browser has no UDP sockets: a network match cannot be opened there.
-#include "NetTransport.h"
+#include "platform/NetTransport.h"
 
 namespace Platform {
 
-namespace {
-const char* const NO_NETWORK = "Network play is not available in the browser!";
-}  // namespace
-
 struct NetLink {};
 
-NetLink* NetListen(Uint16, int, std::string* error) {
-    *error = NO_NETWORK;
+NetLink* NetListen(Uint16, int, NetFailure* failure) {
+    *failure = NET_UNAVAILABLE;
     return nullptr;
 }
 
-NetLink* NetConnect(const std::string&, Uint16, Uint32, std::string* error) {
-    *error = NO_NETWORK;
+NetLink* NetConnect(const std::string&, Uint16, Uint32, NetFailure* failure) {
+    *failure = NET_UNAVAILABLE;
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // The fatal-error box in a browser: the page's own dialog (its showErrorBox,
-// see BackendWeb.cpp), never the browser's alert, which would freeze the page
+// see web/BackendWeb.cpp), never the browser's alert, which would freeze the page
 // and cannot be styled or closed with the game's keys. The program waits,
 // suspended, until the player has dismissed it.
 #include <emscripten.h>

@@ -3,9 +3,7 @@
 // hash, nor the other way round.
 #include <enet/enet.h>
 
-#include <cstdio>
-
-#include "NetTransport.h"
+#include "platform/NetTransport.h"
 
 namespace Platform {
 
@@ -15,9 +13,9 @@ const size_t CHANNELS = 2;
 // ENet keeps its own library state; every open link holds it.
 int enetUsers = 0;
 
-bool StartEnet(std::string* error) {
+bool StartEnet(NetFailure* failure) {
     if (enetUsers == 0 && enet_initialize() != 0) {
-        *error = "The network library could not start!";
+        *failure = NET_LIBRARY_FAILED;
         return false;
     }
     ++enetUsers;
@@ -55,8 +53,8 @@ ENetPeer* PeerOf(NetLink* link, int peer) {
 
 }  // namespace
 
-NetLink* NetListen(Uint16 port, int maxPeers, std::string* error) {
-    if (!StartEnet(error)) {
+NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure) {
+    if (!StartEnet(failure)) {
         return nullptr;
     }
     ENetAddress address;
@@ -64,11 +62,7 @@ NetLink* NetListen(Uint16 port, int maxPeers, std::string* error) {
     address.port = port;
     ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), CHANNELS, 0, 0);
     if (host == nullptr) {
-        char message[160];
-        std::snprintf(message, sizeof(message),
-                      "Cannot listen on UDP port %u: is another program using it?",
-                      static_cast<unsigned>(port));
-        *error = message;
+        *failure = NET_PORT_IN_USE;
         StopEnet();
         return nullptr;
     }
@@ -76,13 +70,13 @@ NetLink* NetListen(Uint16 port, int maxPeers, std::string* error) {
 }
 
 NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
-                    std::string* error) {
-    if (!StartEnet(error)) {
+                    NetFailure* failure) {
+    if (!StartEnet(failure)) {
         return nullptr;
     }
     ENetAddress address;
     if (enet_address_set_host(&address, hostName.c_str()) != 0) {
-        *error = "Cannot find the machine \"" + hostName + "\"!";
+        *failure = NET_UNKNOWN_HOST;
         StopEnet();
         return nullptr;
     }
@@ -93,7 +87,7 @@ NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
         if (host != nullptr) {
             enet_host_destroy(host);
         }
-        *error = "The network could not be opened!";
+        *failure = NET_SOCKET_FAILED;
         StopEnet();
         return nullptr;
     }
