@@ -74,27 +74,4 @@ RoundResult PlayRound(HeadlessMatch& match, const Decider& first, const Decider&
     return result;
 }
 
-RandomPresser::RandomPresser(Uint32 seed)
-    : state(seed != 0 ? seed : 1), walk(0), walkLeft(0), fireIn(0) {}
-
-int RandomPresser::Below(int n) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<int>(state % static_cast<Uint32>(n));
-}
-
-Uint16 RandomPresser::operator()(const Match&) {
-    if (walkLeft-- == 0) {
-        walk = static_cast<Uint16>(Below(16));
-        walkLeft = 5 + Below(36);
-    }
-    Uint16 keys = walk;
-    if (fireIn-- == 0) {
-        fireIn = 3 + Below(20);
-        keys |= 1u << StepInput::FIRE;
-    }
-    return keys;
-}
-
 }  // namespace test

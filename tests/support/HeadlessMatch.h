@@ -17,6 +17,7 @@
 
 #include "FrameworkSettings.h"
 #include "MatchPlay.h"
+#include "RandomPlayer.h"
 
 namespace test {
 
@@ -59,20 +60,16 @@ struct RoundResult {
 RoundResult PlayRound(HeadlessMatch& match, const Decider& first, const Decider& second,
                       int maxSteps);
 
-// A careless player: holds a random direction (or none) for 5 to 40 steps
-// at a time and taps fire every 3 to 22 steps, from its seed alone.
+// A careless player: RandomPlayer's keys (random walks, fire tapped every 3
+// to 22 steps) without its Enter, from its seed alone.
 class RandomPresser {
 public:
-    explicit RandomPresser(Uint32 seed);
-    Uint16 operator()(const Match& match);
+    explicit RandomPresser(Uint32 seed) : player(seed), step(0) {}
+    Uint16 operator()(const Match&) { return player.Next(step++) & 0x1F; }
 
 private:
-    int Below(int n);
-
-    Uint32 state;
-    Uint16 walk;
-    int walkLeft;
-    int fireIn;
+    RandomPlayer player;
+    Uint32 step;
 };
 
 // A player who stands still and never fires.
