@@ -112,7 +112,7 @@ Uint16 ComputerPlayer::Decide(const Match& match) {
         hesitating = Below(skill.hesitateSteps);
         return 0;
     }
-    // Its own gunner it knows where its own keys have put it, now.
+    // Where its own keys have put its gunner it knows now, not late.
     return Fight(seen, *match.GetPlayer(player).GetRect());
 }
 
@@ -287,10 +287,14 @@ bool ComputerPlayer::LaneTaken(const Sight& seen, const SDL_Rect& own, int row) 
 // Each bullet is noticed, or not, once: it keeps its row, and where it would
 // have been at step 0 at its pace stays the same all its flight.
 bool ComputerPlayer::WillDodge(const Sight& seen, const SDL_Rect& bullet) {
-    const int travelled = BULLET_SPEED * static_cast<int>(seen.step);
-    const int origin = player == 1 ? bullet.x - travelled : bullet.x + travelled;
+    // Unsigned, so that it wraps in a very long match as the step count does.
+    const Uint32 travelled = static_cast<Uint32>(BULLET_SPEED) * seen.step;
+    const Uint32 x = static_cast<Uint32>(bullet.x);
+    const Uint32 origin = player == 1 ? x - travelled : x + travelled;
     for (const Noticed& known : noticed) {
-        if (known.y == bullet.y && std::abs(known.origin - origin) <= BULLET_SPEED) {
+        const Uint32 apart = known.origin - origin;
+        const Uint32 speed = static_cast<Uint32>(BULLET_SPEED);
+        if (known.y == bullet.y && (apart <= speed || 0u - apart <= speed)) {
             return known.dodge;
         }
     }

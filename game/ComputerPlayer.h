@@ -93,7 +93,7 @@ private:
     // it would have been at step 0 tell it from the others.
     struct Noticed {
         int y;
-        int origin;
+        Uint32 origin;
         bool dodge;
     };
 
