@@ -8,7 +8,8 @@
 # who played player 2, and a replay of it cut after each of those steps
 # (no computer: player 2's keys are in the file) shows the very same
 # picture and names the computer in its log. Last, C on the title screen
-# starts a match against the computer at its default level.
+# starts a match against the computer at its default level, and a recording
+# of it says so.
 #
 # Usage: computer_match.sh PROGRAM DATA-DIR SHOT-CHECK
 set -euo pipefail
@@ -125,7 +126,8 @@ for picture in won last; do
 done
 
 # --- C on the title screen --------------------------------------------------------
-start_game "$program"
+alone="$work/alone.qrp"
+start_game "$program" --record "$alone"
 find_window '^Quellor - Build: '
 wait_for_log "Resource manager initialized!" 1
 press c
@@ -133,4 +135,6 @@ wait_for_log "Player 2: computer-normal!" 1
 [ "$(log_count "Resource manager initialized!")" -eq 2 ] || fail "C did not start the game screen"
 press Escape
 expect_exit 0
+[ "$(head -n 1 "$alone")" = "quellor-replay 1 game 1.2 player2 computer-normal" ] ||
+    fail "the recording after C begins \"$(head -n 1 "$alone")\""
 echo "PASS (computer-match)"
