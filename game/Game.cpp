@@ -16,6 +16,10 @@ Game::Game(InputSource* source) : source(source) {}
 // never runs.
 Game::~Game() = default;
 
+void Game::SetSource(InputSource* source) {
+    this->source = source;
+}
+
 void Game::AddObserver(StepObserver* observer) {
     observers.push_back(observer);
 }

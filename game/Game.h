@@ -24,6 +24,9 @@ public:
     explicit Game(InputSource* source);
     ~Game() override;
 
+    // Another source, before Init (the title screen chose a match against
+    // the computer); borrowed as in the constructor.
+    void SetSource(InputSource* source);
     // Hears every final step (a recording). Borrowed, as the source; before Init.
     void AddObserver(StepObserver* observer);
 

@@ -49,6 +49,10 @@ const OptionEntry OPTION_TABLE[] = {
      "player 1 (left) against him"},
     {"--join", "HOST[:PORT]", nullptr, &Options::joinAddress, nullptr,
      "join the game hosted on the machine HOST, as player 2"},
+    {"--computer", "[LEVEL]", &Options::computer, &Options::computerLevelName, nullptr,
+     "play alone: you are player 1 (either key set or a pad),\n"
+     "the computer player 2; LEVEL is easy, normal (the\n"
+     "default) or hard. C on the title screen starts it at normal"},
 };
 const int OPTION_COUNT = sizeof(OPTION_TABLE) / sizeof(OPTION_TABLE[0]);
 // Where the help lines start; a help text's line breaks continue there.
@@ -130,6 +134,27 @@ bool Options::ParseNetwork(std::string* error) {
     return true;
 }
 
+bool Options::ParseComputer(std::string* error) {
+    if (!computer) {
+        return true;
+    }
+    if (hosting || !joinAddress.empty()) {
+        *error = "a network game cannot be against the --computer";
+        return false;
+    }
+    if (!replayFile.empty()) {
+        *error = "a --replay needs no --computer: it holds player 2's keys";
+        return false;
+    }
+    if (!computerLevelName.empty() &&
+        !ComputerPlayer::ParseLevel(computerLevelName, &computerLevel)) {
+        *error = "option --computer needs a LEVEL of easy, normal or hard, not \"" +
+                 computerLevelName + "\"";
+        return false;
+    }
+    return true;
+}
+
 bool Options::Parse(int argc, const char* const* argv, std::string* error) {
     bool seen[OPTION_COUNT] = {};
     for (int i = 1; i < argc; ++i) {
@@ -190,7 +215,7 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
         *error = "options --fullscreen and --window exclude each other";
         return false;
     }
-    return ParseNetwork(error);
+    return ParseNetwork(error) && ParseComputer(error);
 }
 
 void Options::ResolveFilesFrom(const std::string& startDir) {
@@ -220,8 +245,9 @@ void Options::ApplyTo(FrameworkSettings* settings) const {
 std::string Options::Help() {
     std::string help =
         "Usage: quellor [OPTION]...\n"
-        "A duel for two players at one keyboard. Without options the game starts\n"
-        "with its title screen; Escape on the game screen ends it.\n"
+        "A duel for two players at one keyboard, or for one against the computer.\n"
+        "Without options the game starts with its title screen; Escape on the game\n"
+        "screen ends it.\n"
         "\n";
     for (const OptionEntry& entry : OPTION_TABLE) {
         std::string left = std::string("  ") + entry.name;

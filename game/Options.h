@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ComputerPlayer.h"
 #include "FrameworkSettings.h"
 
 struct Options {
@@ -27,15 +28,21 @@ struct Options {
     std::string joinHost;
     unsigned port = 0;
 
+    // A match against the computer: --computer [LEVEL] (computer true);
+    // computerLevel is NORMAL unless a level is given.
+    bool computer = false;
+    std::string computerLevelName;
+    ComputerPlayer::Level computerLevel = ComputerPlayer::NORMAL;
+
     // The largest --redraw-limit accepted.
     static constexpr int MAX_REDRAW_LIMIT = 1000;
 
     // Reads argv[1] to argv[argc - 1]: "--name", "--name VALUE" or
     // "--name=VALUE" (an optional value only when it does not start with
     // "--"). On an unknown option, a missing or wrong value, an option given
-    // twice, a bad port or options that exclude each other (--fullscreen and
-    // --window; --host, --join and --replay) returns false and sets error to
-    // a one-line message.
+    // twice, a bad port or level or options that exclude each other
+    // (--fullscreen and --window; --host, --join, --computer and --replay)
+    // returns false and sets error to a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the
     // working directory; an empty or relative startDir changes nothing.
@@ -54,4 +61,6 @@ struct Options {
 private:
     // Checks the network options and sets joinHost and port from them.
     bool ParseNetwork(std::string* error);
+    // Checks --computer and sets computerLevel from it.
+    bool ParseComputer(std::string* error);
 };

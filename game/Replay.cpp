@@ -54,6 +54,22 @@ bool IsVersionChar(char c) {
            c == '+' || c == '~';
 }
 
+}  // namespace
+
+bool ReplayFormat::IsPlayerName(const std::string& name) {
+    if (name.empty() || name.size() > ReplayFormat::MAX_PLAYER_LENGTH) {
+        return false;
+    }
+    for (char c : name) {
+        if (!IsDigit(c) && !(c >= 'a' && c <= 'z') && c != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
 std::string LineMessage(const std::string& fileName, size_t line, const std::string& problem) {
     return "Replay " + fileName + ", line " + std::to_string(line) + ": " + problem + "!";
 }
@@ -87,6 +103,7 @@ bool Replay::Load(const std::string& fileName, std::string* error) {
 bool Replay::Parse(const std::string& text, const std::string& fileName, std::string* error) {
     this->fileName = fileName;
     gameVersion.clear();
+    secondPlayer.clear();
     runs.clear();
     stepCount = 0;
     nextRun = 0;
@@ -149,11 +166,21 @@ bool Replay::ParseHeader(const std::string& line, std::string* problem) {
         ++at;
     }
     const size_t length = at - versionStart;
-    if (length == 0 || length > MAX_VERSION_LENGTH || at != line.size()) {
+    const size_t versionEnd = at;
+    if (length == 0 || length > MAX_VERSION_LENGTH ||
+        (at != line.size() && !ReadWord(line, &at, ReplayFormat::SECOND_PLAYER_FIELD))) {
         *problem = "damaged header, bad game version";
         return false;
     }
-    gameVersion = line.substr(versionStart);
+    gameVersion = line.substr(versionStart, versionEnd - versionStart);
+    if (versionEnd == line.size()) {
+        return true;
+    }
+    if (!ReplayFormat::IsPlayerName(line.substr(at))) {
+        *problem = "damaged header, bad name of player 2";
+        return false;
+    }
+    secondPlayer = line.substr(at);
     return true;
 }
 
@@ -194,6 +221,10 @@ const std::string& Replay::GetFileName() const {
 
 const std::string& Replay::GetGameVersion() const {
     return gameVersion;
+}
+
+const std::string& Replay::GetSecondPlayer() const {
+    return secondPlayer;
 }
 
 Uint64 Replay::GetStepCount() const {

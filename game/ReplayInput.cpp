@@ -10,6 +10,10 @@ void ReplayInput::Start(MatchPlay&) {
     ended = false;
     framework->Output("Replaying " + replay->GetFileName() + ": " +
                       std::to_string(replay->GetStepCount()) + " steps!");
+    // Player 2's keys are in the steps: the replay needs no computer.
+    if (!replay->GetSecondPlayer().empty()) {
+        framework->Output("Player 2 in this replay: " + replay->GetSecondPlayer() + "!");
+    }
     if (replay->GetGameVersion() != framework->GetVersion()) {
         framework->Output("Warning: " + replay->GetFileName() + " was recorded by version " +
                           replay->GetGameVersion() + " of the game, this is version " +

@@ -10,7 +10,8 @@ class ReplayInput : public InputSource {
 public:
     explicit ReplayInput(Replay* replay);
 
-    // Says what is replayed, and warns when another version recorded it.
+    // Says what is replayed and who played player 2 when the file says so,
+    // and warns when another version recorded it.
     void Start(MatchPlay& play) override;
     void Frame(MatchPlay& play) override;
     bool IsRepeatable() const override { return true; }

@@ -23,14 +23,41 @@ ReplayRecorder::~ReplayRecorder() {
 bool ReplayRecorder::Open(const std::string& fileName, const std::string& gameVersion,
                           std::string* error) {
     this->fileName = fileName;
-    file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr) {
-        failed = true;
-        *error = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
+    this->gameVersion = gameVersion;
+    return WriteHeader(error);
+}
+
+bool ReplayRecorder::SetSecondPlayer(const std::string& name, std::string* error) {
+    if (!ReplayFormat::IsPlayerName(name)) {
+        *error = "Can't name player 2 \"" + name + "\" in replay " + fileName + "!";
         return false;
     }
-    if (std::fprintf(file, "%s %d game %s\n", ReplayFormat::NAME, ReplayFormat::VERSION,
-                     gameVersion.c_str()) < 0 ||
+    if (stepCount > 0 || runCount > 0) {
+        *error = "Can't name player 2 in replay " + fileName + " after its first step!";
+        return false;
+    }
+    if (failed) {
+        *error = failure;
+        return false;
+    }
+    secondPlayer = name;
+    return WriteHeader(error);
+}
+
+// Creates the file anew (replacing one of that name) with the header alone.
+bool ReplayRecorder::WriteHeader(std::string* error) {
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    file = std::fopen(fileName.c_str(), "wb");
+    if (file == nullptr) {
+        return Fail(error);
+    }
+    const std::string field =
+        secondPlayer.empty() ? "" : ReplayFormat::SECOND_PLAYER_FIELD + secondPlayer;
+    if (std::fprintf(file, "%s %d game %s%s\n", ReplayFormat::NAME, ReplayFormat::VERSION,
+                     gameVersion.c_str(), field.c_str()) < 0 ||
         std::fflush(file) != 0 || (runStart = std::ftell(file)) < 0) {
         return Fail(error);
     }
@@ -39,6 +66,7 @@ bool ReplayRecorder::Open(const std::string& fileName, const std::string& gameVe
 
 bool ReplayRecorder::Write(const StepInput& input, std::string* error) {
     if (failed || file == nullptr) {
+        *error = failure;
         return false;
     }
     if (runCount > 0 && input == runInput && runCount < ReplayFormat::MAX_RUN) {
@@ -65,7 +93,8 @@ bool ReplayRecorder::Write(const StepInput& input, std::string* error) {
 
 bool ReplayRecorder::Fail(std::string* error) {
     failed = true;
-    *error = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
+    failure = "Can't write replay " + fileName + ": " + std::strerror(errno) + "!";
+    *error = failure;
     return false;
 }
 

@@ -23,8 +23,13 @@ public:
     // Creates the file (replacing one of that name) and writes its header.
     // On failure returns false and sets error to a message naming the file.
     bool Open(const std::string& fileName, const std::string& gameVersion, std::string* error);
+    // Names who plays player 2 in the header ("computer-hard"; see
+    // Replay.h), before the first step: the file is written anew with it.
+    // On a bad name, after a step or on a failed write returns false and
+    // sets error; a failed write drops every later step.
+    bool SetSecondPlayer(const std::string& name, std::string* error);
     // Adds one step. Once a write fails (a full disk, say) it returns false
-    // with a message, and every later step is dropped.
+    // with that write's message, and every later step is dropped.
     bool Write(const StepInput& input, std::string* error);
 
     const std::string& GetFileName() const;
@@ -32,11 +37,16 @@ public:
     Uint64 GetStepCount() const;
 
 private:
+    bool WriteHeader(std::string* error);
     bool Fail(std::string* error);
 
     std::string fileName;
+    std::string gameVersion;
+    std::string secondPlayer;
     std::FILE* file;
     bool failed;
+    // The message of the write that failed, for every later call.
+    std::string failure;
     long runStart;
     Uint32 runCount;
     StepInput runInput;

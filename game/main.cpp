@@ -1,12 +1,15 @@
 // Program entry: reads the command line, configures the engine for Quellor,
-// runs the splash screen and the game (or the game alone for a replay), and
+// runs the title screen and the game (or the game alone for a replay), and
 // shuts the engine down. Fatal errors end the process from inside
 // Framework::Error with status 1; a wrong command line ends it with status 2.
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "ComputerInput.h"
+#include "ComputerPlayer.h"
 #include "Framework.h"
 #include "Game.h"
 #include "LocalInput.h"
@@ -17,7 +20,7 @@
 #include "Replay.h"
 #include "ReplayInput.h"
 #include "ReplayRecorder.h"
-#include "Splash.h"
+#include "TitleScreen.h"
 
 int main(int argc, char* argv[]) {
     Options options;
@@ -51,6 +54,10 @@ int main(int argc, char* argv[]) {
     if (recording && !recorder.Open(options.recordFile, QUELLOR_VERSION, &error)) {
         Framework::FatalError(error);
     }
+    if (recording && options.computer &&
+        !recorder.SetSecondPlayer(ComputerPlayer::GetPlayerName(options.computerLevel), &error)) {
+        Framework::FatalError(error);
+    }
 
     FrameworkSettings* settings = new FrameworkSettings();
     settings->caption = "Quellor";
@@ -61,20 +68,21 @@ int main(int argc, char* argv[]) {
     options.ApplyTo(settings);
 
     new Framework(settings);
-    if (!replaying) {
-        framework->AddState(new Splash("splashFilenames.txt", "splash", "font"));
-    }
     // The game screen's one input source; the session outlives the screen,
     // which the framework deletes.
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
+    const bool twoAtTheKeyboard =
+        !replaying && !options.computer && !options.hosting && options.joinHost.empty();
     if (replaying) {
         source.reset(new ReplayInput(&replay));
-    } else if (options.hosting || !options.joinHost.empty()) {
+    } else if (!twoAtTheKeyboard && !options.computer) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
         source.reset(
             new NetworkInput(session.get(), options.joinHost, static_cast<Uint16>(options.port)));
+    } else if (options.computer) {
+        source.reset(new ComputerInput(options.computerLevel));
     } else {
         source.reset(new LocalInput());
     }
@@ -82,6 +90,25 @@ int main(int argc, char* argv[]) {
     Game* game = new Game(source.get());
     if (recording) {
         game->AddObserver(&recordingObserver);
+    }
+    // Two players at one keyboard may instead choose, on the title screen, a
+    // match against the computer at its default level.
+    std::unique_ptr<InputSource> playingAlone;
+    std::function<void()> playAlone;
+    if (twoAtTheKeyboard) {
+        playAlone = [&]() {
+            const ComputerPlayer::Level level = ComputerPlayer::NORMAL;
+            playingAlone.reset(new ComputerInput(level));
+            game->SetSource(playingAlone.get());
+            std::string failure;
+            // A failed write ends the recording at its first step, with a warning.
+            if (recording) {
+                recorder.SetSecondPlayer(ComputerPlayer::GetPlayerName(level), &failure);
+            }
+        };
+    }
+    if (!replaying) {
+        framework->AddState(new TitleScreen("splashFilenames.txt", "splash", "font", playAlone));
     }
     framework->AddState(game);
     framework->Run();

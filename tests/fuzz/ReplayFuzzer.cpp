@@ -7,7 +7,8 @@
 //   exactly its step count of inputs, each within the game's keys;
 // - an accepted file cut after any whole line is still accepted, with the
 //   steps of its first lines only (what a killed recording leaves);
-// - the steps written again by the recorder read back the same.
+// - the steps written again by the recorder, with the header's name of
+//   player 2 if it has one, read back the same.
 #include <unistd.h>
 
 #include <cstdint>
@@ -70,12 +71,13 @@ std::vector<Uint16> Walk(Replay& replay) {
     return steps;
 }
 
-void CheckRecordedAgain(const std::vector<Uint16>& steps) {
+void CheckRecordedAgain(const std::vector<Uint16>& steps, const std::string& secondPlayer) {
     const std::string file = "/tmp/replay-fuzzer-" + std::to_string(getpid()) + ".qrp";
     {
         ReplayRecorder recorder;
         std::string error;
         Require(recorder.Open(file, "fuzz", &error));
+        Require(secondPlayer.empty() || recorder.SetSecondPlayer(secondPlayer, &error));
         for (Uint16 bits : steps) {
             Require(recorder.Write(StepInput::FromBits(bits), &error));
         }
@@ -85,6 +87,7 @@ void CheckRecordedAgain(const std::vector<Uint16>& steps) {
     Require(again.Load(file, &error));
     std::remove(file.c_str());
     Require(again.GetGameVersion() == "fuzz");
+    Require(again.GetSecondPlayer() == secondPlayer);
     Require(Walk(again) == steps);
 }
 
@@ -112,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (replay.GetStepCount() <= WALK_LIMIT) {
         const std::vector<Uint16> steps = Walk(replay);
         if (steps.size() <= RECORD_LIMIT) {
-            CheckRecordedAgain(steps);
+            CheckRecordedAgain(steps, replay.GetSecondPlayer());
         }
     }
     return 0;

@@ -219,11 +219,55 @@ TEST(OptionsTest, TheNetworkOptionsGiveTheHostOrTheJoinedMachineAndThePort) {
     }
 }
 
+TEST(OptionsTest, TheComputerOptionGivesItsLevelNormalUnlessNamed) {
+    const struct {
+        std::vector<const char*> args;
+        bool computer;
+        ComputerPlayer::Level level;
+        const char* record;
+    } cases[] = {
+        {{}, false, ComputerPlayer::NORMAL, ""},
+        {{"--computer"}, true, ComputerPlayer::NORMAL, ""},
+        {{"--computer", "easy"}, true, ComputerPlayer::EASY, ""},
+        {{"--computer=hard", "--record", "m.qrp"}, true, ComputerPlayer::HARD, "m.qrp"},
+        {{"--computer", "--record", "m.qrp"}, true, ComputerPlayer::NORMAL, "m.qrp"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.computer, c.computer);
+        EXPECT_EQ(options.computerLevel, c.level);
+        EXPECT_EQ(options.recordFile, c.record);
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } wrong[] = {
+        {{"--computer", "expert"},
+         "option --computer needs a LEVEL of easy, normal or hard, not \"expert\""},
+        {{"--computer", "Hard"},
+         "option --computer needs a LEVEL of easy, normal or hard, not \"Hard\""},
+        {{"--computer", "--host"}, "a network game cannot be against the --computer"},
+        {{"--join", "box", "--computer", "hard"},
+         "a network game cannot be against the --computer"},
+        {{"--computer", "--replay", "m.qrp"},
+         "a --replay needs no --computer: it holds player 2's keys"},
+        {{"--computer", "easy", "--computer"}, "option --computer given twice"},
+    };
+    for (const auto& c : wrong) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseArgs(c.args, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
               "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
-              "               [--host [PORT]] [--join HOST[:PORT]]\n"
+              "               [--host [PORT]] [--join HOST[:PORT]] [--computer [LEVEL]]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
     for (const char* line :
@@ -232,7 +276,9 @@ TEST(OptionsTest, UsageAndHelpListEveryOption) {
           "\n                     after its last step the picture stays until Escape\n",
           "\n  --fullscreen       start", "\n  --window           start",
           "\n  --no-sound         start", "\n  --redraw-limit N   after",
-          "\n  --host [PORT]      wait", "\n  --join HOST[:PORT] join"}) {
+          "\n  --host [PORT]      wait", "\n  --join HOST[:PORT] join",
+          "\n  --computer [LEVEL] play alone",
+          "\n                     default) or hard. C on the title screen starts it at normal\n"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }

@@ -91,6 +91,28 @@ TEST_F(ReplayTest, TheFileHoldsEveryStepAsSoonAsItIsWritten) {
     }
 }
 
+TEST_F(ReplayTest, TheHeaderNamesPlayer2WhenTheRecorderIsToldBeforeTheFirstStep) {
+    const std::string file = dir.File("alone.qrp");
+    ReplayRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file, "1.2", &error)) << error;
+    EXPECT_FALSE(recorder.SetSecondPlayer("Computer Hard", &error));
+    EXPECT_EQ(error, "Can't name player 2 \"Computer Hard\" in replay " + file + "!");
+    ASSERT_TRUE(recorder.SetSecondPlayer("computer-normal", &error)) << error;
+    ASSERT_TRUE(recorder.SetSecondPlayer("computer-hard", &error)) << error;
+    ASSERT_TRUE(recorder.Write(StepInput::FromBits(0x2A1), &error)) << error;
+    ASSERT_TRUE(recorder.Write(StepInput::FromBits(0x2A1), &error)) << error;
+    EXPECT_FALSE(recorder.SetSecondPlayer("computer-easy", &error));
+    EXPECT_EQ(error, "Can't name player 2 in replay " + file + " after its first step!");
+    ASSERT_TRUE(recorder.Write(StepInput::FromBits(0x000), &error)) << error;
+    EXPECT_EQ(test::ReadFile(file),
+              "quellor-replay 1 game 1.2 player2 computer-hard\n00002 2a1\n00001 000\n");
+    Replay replay;
+    ASSERT_TRUE(replay.Load(file, &error)) << error;
+    EXPECT_EQ(replay.GetSecondPlayer(), "computer-hard");
+    EXPECT_EQ(AllSteps(replay), (std::vector<Uint16>{0x2A1, 0x2A1, 0x000}));
+}
+
 TEST_F(ReplayTest, AFileThatCannotBeMadeOrReadIsNamed) {
     ReplayRecorder recorder;
     std::string error;
@@ -117,6 +139,8 @@ TEST_F(ReplayTest, ReadsWhatAnotherMachineMayHaveMadeOfTheFile) {
         std::string text;
         std::vector<Uint16> steps;
         const char* gameVersion;
+        // Empty: two people played.
+        const char* secondPlayer = "";
     } cases[] = {
         {"header only: a match killed before its first step", HEADER, {}, "1.2"},
         {"carriage returns before the line feeds",
@@ -131,6 +155,16 @@ TEST_F(ReplayTest, ReadsWhatAnotherMachineMayHaveMadeOfTheFile) {
          "quellor-replay 1 game 2.0-beta+1\n1 000\n",
          {0x000},
          "2.0-beta+1"},
+        {"against the computer",
+         "quellor-replay 1 game 1.3 player2 computer-hard\n2 2a0\n",
+         {0x2A0, 0x2A0},
+         "1.3",
+         "computer-hard"},
+        {"player 2 by a name this version does not know",
+         "quellor-replay 1 game 1.4 player2 robot-9\r\n",
+         {},
+         "1.4",
+         "robot-9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +172,7 @@ TEST_F(ReplayTest, ReadsWhatAnotherMachineMayHaveMadeOfTheFile) {
         std::string error;
         ASSERT_TRUE(replay.Parse(c.text, "match.qrp", &error)) << error;
         EXPECT_EQ(replay.GetGameVersion(), c.gameVersion);
+        EXPECT_EQ(replay.GetSecondPlayer(), c.secondPlayer);
         EXPECT_EQ(replay.GetStepCount(), c.steps.size());
         EXPECT_EQ(AllSteps(replay), c.steps);
     }
@@ -169,6 +204,17 @@ TEST_F(ReplayTest, ADamagedTruncatedOrForeignFileIsRefusedWithItsLine) {
          "damaged header, bad game version"},
         {"a game version with spaces", "quellor-replay 1 game 1 2\n", 1,
          "damaged header, bad game version"},
+        {"another field after the version", "quellor-replay 1 game 1.3 player3 x\n", 1,
+         "damaged header, bad game version"},
+        {"no name of player 2", "quellor-replay 1 game 1.3 player2 \n", 1,
+         "damaged header, bad name of player 2"},
+        {"a name of player 2 in capitals", "quellor-replay 1 game 1.3 player2 Computer\n", 1,
+         "damaged header, bad name of player 2"},
+        {"two names of player 2", "quellor-replay 1 game 1.3 player2 a b\n", 1,
+         "damaged header, bad name of player 2"},
+        {"a name of player 2 too long",
+         "quellor-replay 1 game 1.3 player2 " + std::string(33, 'a') + "\n", 1,
+         "damaged header, bad name of player 2"},
         {"a header cut short", "quellor-replay 1 game 1", 1,
          "the file ends in the middle of this line"},
         {"a step line cut short", HEADER + "00025 011\n000", 3,

@@ -37,8 +37,10 @@ START_LIMIT = 90
 STEP_LIMIT = 30
 DUEL_LIMIT = 60
 
-# Where the game draws what is checked (game/Game.cpp, framework/Splash.cpp).
+# Where the game draws what is checked (game/Game.cpp, framework/Splash.cpp,
+# game/TitleScreen.cpp: the line naming C, in yellow, right of the version).
 VERSION_BOX = (0, 560, 300, 40)
+PLAY_ALONE_BOX = (300, 560, 500, 40)
 WINNER_AREA = (260, 240, 400, 50)
 PLAYER1_POS = (10, 10)
 
@@ -72,10 +74,10 @@ window.quellorCheck = (function() {
     },
     // Pixels outside the box that differ from the picture, and the extent of
     // the white text inside the box.
-    title: function(picture, box, text, size, font) {
+    title: function(picture, box, text, size, font, yellowBox) {
       var shown = pixels(canvas, 0, 0, canvas.width, canvas.height);
       var want = pixels(Module.preloadedImages[picture], 0, 0, canvas.width, canvas.height);
-      var differing = 0, left = 1e9, right = -1;
+      var differing = 0, left = 1e9, right = -1, yellow = 0;
       for (var y = 0; y < canvas.height; y++) {
         for (var x = 0; x < canvas.width; x++) {
           var i = (y * canvas.width + x) * 4;
@@ -83,6 +85,10 @@ window.quellorCheck = (function() {
             if (shown[i] === 255 && shown[i + 1] === 255 && shown[i + 2] === 255) {
               left = Math.min(left, x);
               right = Math.max(right, x);
+            }
+          } else if (inBox(x, y, yellowBox)) {
+            if (shown[i] === 255 && shown[i + 1] === 255 && shown[i + 2] === 0) {
+              yellow++;
             }
           } else if (shown[i] !== want[i] || shown[i + 1] !== want[i + 1] ||
                      shown[i + 2] !== want[i + 2]) {
@@ -95,7 +101,7 @@ window.quellorCheck = (function() {
       var gameFont = ctx.measureText(text).width;
       ctx.font = size + 'px serif';
       var serif = ctx.measureText(text).width;
-      return {differing: differing, left: left, width: right - left + 1,
+      return {differing: differing, left: left, width: right - left + 1, yellow: yellow,
               gameFont: gameFont, serif: serif, fontLoaded: document.fonts.check(ctx.font)};
     },
     // A colour-keyed sprite over the background: where the picture is
@@ -183,7 +189,8 @@ def play_session(site, checks, downloads):
         browser.wait_until("quellorCheck.drawn()", "the first drawn title frame", STEP_LIMIT)
 
         title = browser.evaluate("quellorCheck.title('/gfx/splash.jpg', %s, 'Version: 1.2', 14, "
-                                 "'fonts/font.ttf')" % list(VERSION_BOX))
+                                 "'fonts/font.ttf', %s)" % (list(VERSION_BOX),
+                                                            list(PLAY_ALONE_BOX)))
         checks.check(title["differing"] == 0, "the title picture covers the screen",
                      "%d pixels differ from gfx/splash.jpg" % title["differing"])
         # Fully white pixels start at the first glyph's ink and end at the
@@ -192,6 +199,8 @@ def play_session(site, checks, downloads):
         serif = title["serif"] - 4 <= title["width"] <= title["serif"] + 1
         checks.check(title["fontLoaded"] and inked and not serif and 20 <= title["left"] <= 22,
                      "the version line is drawn at (20, 570) in the game's own font", str(title))
+        checks.check(title["yellow"] > 200, "the title names C for a match against the computer",
+                     "%d yellow pixels in its corner" % title["yellow"])
 
         browser.press("Enter")
         wait_for_log(browser, "Resource manager initialized!", 2, "Enter to start the game")

@@ -179,6 +179,13 @@ bool ComposeSplashScreen(const std::string& dataDir, const std::string& outBmp) 
     }
     Blit(splash, screen, 0, 0);
     ShadowedText(screen, font, "Version: 1.2", 20, SCREEN_H - 30, WHITE);
+    // The title screen's key for a match against the computer, in the lower
+    // right corner (TitleScreen).
+    const char* const playAlone = "Press C to play against the computer";
+    int w = 0;
+    int h = 0;
+    TTF_SizeText(font, playAlone, &w, &h);
+    ShadowedText(screen, font, playAlone, SCREEN_W - 20 - w, SCREEN_H - 30, YELLOW);
     return Save(screen, outBmp);
 }
 
