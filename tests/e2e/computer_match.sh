@@ -31,17 +31,6 @@ timeout -k 5 "$WAIT_STEP" "$program" --computer expert >/dev/null 2>"$work/usage
 grep -qx 'quellor: option --computer needs a LEVEL of easy, normal or hard, not "expert"' \
     "$work/usage" || fail "no message for an unknown level"
 
-# screenshot_steps K: the number of steps the K-th screenshot of this run
-# shows, from its "Screenshot after N steps!" line.
-screenshot_steps() {
-    local pattern='^Screenshot after [0-9]+ steps!$' deadline=$((SECONDS + WAIT_STEP))
-    while [ "$(grep -cE "$pattern" "$work/out" || true)" -lt "$1" ]; do
-        [ $SECONDS -lt $deadline ] || fail "no \"Screenshot after N steps!\" line for F1 number $1"
-        sleep 0.1
-    done
-    grep -E "$pattern" "$work/out" | sed -n "${1}p" | tr -dc '0-9'
-}
-
 # hold SECONDS KEY...: holds the keys down together for that long.
 hold() {
     local seconds=$1
@@ -81,7 +70,7 @@ screenshot last
 last_steps=$(screenshot_steps "$(log_count "Screenshot made!")")
 press Escape
 expect_exit 0
-total=$(tail -n +2 "$match" | awk '{ n += $1 } END { print n }')
+total=$(recorded_steps "$match")
 [ "$(log_count "Recorded $total steps to $match!")" -eq 1 ] ||
     fail "the log and the file disagree on the steps recorded ($total in the file)"
 [ "$(head -n 1 "$match")" = "quellor-replay 1 game 1.2 player2 computer-hard" ] ||
@@ -96,30 +85,10 @@ mv "$last" "$work/recorded-last.bmp"
 rm -f "$work"/data/screenshot*.bmp
 
 # --- Replayed without the computer ----------------------------------------------
-# cut_after STEPS FILE: the recording's first STEPS steps as a replay file.
-cut_after() {
-    awk -v n="$1" 'NR == 1 { print; next }
-        n > 0 { c = $1 + 0; if (c > n) c = n; printf "%05d %s\n", c, $2; n -= c }' \
-        "$match" >"$2"
-}
-
 for picture in won last; do
     steps_var=${picture}_steps
-    steps=${!steps_var}
-    cut="$work/$picture.qrp"
-    cut_after "$steps" "$cut"
-    start_game "$program" --replay "$cut"
-    find_window '^Quellor - Build: '
-    wait_for_log "Replaying $cut: $steps steps!" 1
-    wait_for_log "Player 2 in this replay: computer-hard!" 1
-    WAIT_STEP=$((WAIT_STEP * 4)) wait_for_log "Replay finished after $steps steps!" 1
-    shot=""
-    screenshot shot
-    [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
-    differing=$("$shot_check" diff "$work/recorded-$picture.bmp" "$shot" 0 0 800 600)
-    [ "$differing" -eq 0 ] ||
-        fail "the $picture screenshot after $steps steps differs in $differing pixels"
-    rm -f "$shot"
+    replay_shows "$program" "$match" "${!steps_var}" "$work/recorded-$picture.bmp" \
+        "Player 2 in this replay: computer-hard!"
     press Escape
     expect_exit 0
     ! grep -q "^Player 2: computer" "$work/out" || fail "the replay played the computer"

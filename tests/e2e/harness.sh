@@ -421,3 +421,46 @@ dismiss_error_box() {
 program_pid() {
     pgrep -P "$game_pid" | head -n 1
 }
+
+# --- Recordings and replays ---------------------------------------------------
+
+# screenshot_steps K: the number of steps the K-th screenshot of this run
+# shows, from its "Screenshot after N steps!" line.
+screenshot_steps() {
+    local pattern='Screenshot after [0-9]+ steps!'
+    wait_for_log_re "$pattern" "$1"
+    grep -xE "$pattern" "$run/out" | sed -n "${1}p" | tr -dc '0-9'
+}
+
+# recorded_steps FILE: the steps the replay file holds.
+recorded_steps() {
+    tail -n +2 "$1" | awk '{ n += $1 } END { print n + 0 }'
+}
+
+# cut_replay STEPS FROM TO: the first STEPS steps of the replay file FROM as
+# the replay file TO.
+cut_replay() {
+    awk -v n="$1" 'NR == 1 { print; next }
+        n > 0 { c = $1 + 0; if (c > n) c = n; printf "%05d %s\n", c, $2; n -= c }' \
+        "$2" >"$3"
+}
+
+# replay_shows PROGRAM FILE STEPS PICTURE [LINE]: the replay file cut after
+# STEPS steps, played by PROGRAM to its end (logging LINE too, if given),
+# shows what the BMP picture shows, pixel for pixel ($shot_check compares).
+# The program is left running on its last step.
+replay_shows() {
+    local program=$1 file=$2 steps=$3 picture=$4 cut="$work/cut-$3.qrp" shot="" differing
+    cut_replay "$steps" "$file" "$cut"
+    start_game "$program" --replay "$cut"
+    find_window '^Quellor - Build: '
+    wait_for_log "Replaying $cut: $steps steps!" 1
+    if [ $# -ge 5 ]; then wait_for_log "$5" 1; fi
+    wait_for_log "Replay finished after $steps steps!" 1 $((WAIT_STEP * 4))
+    screenshot shot
+    [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
+    differing=$("$shot_check" diff "$picture" "$shot" 0 0 800 600)
+    [ "$differing" -eq 0 ] ||
+        fail "the replay's screenshot after $steps steps differs from $picture in $differing pixels"
+    rm -f "$shot"
+}

@@ -35,15 +35,6 @@ timeout -k 5 "$WAIT_STEP" "$program" --record >/dev/null 2>"$work/usage" || stat
 grep -qx "quellor: option --record needs a FILE" "$work/usage" || fail "no message for --record"
 grep -q "^Usage: quellor \[--help\]" "$work/usage" || fail "no usage after a wrong option"
 
-# --- Recording ---------------------------------------------------------------
-# screenshot_steps K: the number of steps the K-th screenshot of this run
-# shows, from its "Screenshot after N steps!" line.
-screenshot_steps() {
-    local pattern='Screenshot after [0-9]+ steps!'
-    wait_for_log_re "$pattern" "$1"
-    grep -xE "$pattern" "$run/out" | sed -n "${1}p" | tr -dc '0-9'
-}
-
 start_xvfb
 copy_data "$data"
 
@@ -82,7 +73,7 @@ press Return
 hold "$(scaled 0.4)" Down+a
 leave Escape
 expect_exit 0
-total=$(tail -n +2 "$match" | awk '{ n += $1 } END { print n }')
+total=$(recorded_steps "$match")
 [ "$(log_count "Recorded $total steps to $match!")" -eq 1 ] ||
     fail "the log and the file disagree on the steps recorded ($total in the file)"
 [ "$running_steps" -lt "$won_steps" ] && [ "$won_steps" -lt "$total" ] ||
@@ -92,35 +83,9 @@ mv "$won" "$work/recorded-won.bmp"
 rm -f "$work"/data/screenshot*.bmp
 
 # --- Replaying ---------------------------------------------------------------
-# cut_after STEPS FILE: the recording's first STEPS steps as a replay file.
-cut_after() {
-    awk -v n="$1" 'NR == 1 { print; next }
-        n > 0 { c = $1 + 0; if (c > n) c = n; printf "%05d %s\n", c, $2; n -= c }' \
-        "$match" >"$2"
-}
-
-# replay FILE STEPS: plays the file to its end (STEPS steps) and leaves the
-# program running, its last step on the screen.
-replay() {
-    start_game "$program" --replay "$1"
-    find_window '^Quellor - Build: '
-    wait_for_log "Replaying $1: $2 steps!" 1
-    wait_for_log "Replay finished after $2 steps!" 1 $((WAIT_STEP * 4))
-}
-
 for picture in running won; do
     steps_var=${picture}_steps
-    steps=${!steps_var}
-    cut="$work/$picture.qrp"
-    cut_after "$steps" "$cut"
-    replay "$cut" "$steps"
-    shot=""
-    screenshot shot
-    [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
-    differing=$("$shot_check" diff "$work/recorded-$picture.bmp" "$shot" 0 0 800 600)
-    [ "$differing" -eq 0 ] ||
-        fail "the $picture round's screenshot after $steps steps differs in $differing pixels"
-    rm -f "$shot"
+    replay_shows "$program" "$match" "${!steps_var}" "$work/recorded-$picture.bmp"
     leave Escape
     expect_exit 0
     if grep -q "^Warning: " "$work/out"; then
