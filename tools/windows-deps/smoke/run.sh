@@ -9,7 +9,7 @@ root=$(cd "$here/../../.." && pwd)
 build=${1:-$root/build-windows-smoke}
 
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j 2
 # The smoke program opens a real GDI window and real (null ALSA) sound.
 xvfb-run -a -s "-screen 0 1024x768x24" \
