@@ -14,6 +14,7 @@ QUELLOR_PACKAGES=(
     emscripten
     fonts-dejavu-core
     g++
+    g++-mingw-w64-x86-64-posix
     googletest
     libbenchmark-dev
     libclang-rt-14-dev
@@ -25,11 +26,17 @@ QUELLOR_PACKAGES=(
     libsdl1.2-compat
     libsdl1.2-dev
     libx11-dev
+    libz-mingw-w64-dev
     lintian
+    make
+    nasm
     node-acorn
+    nsis
     pkg-config
     python3-websocket
     valgrind
+    wine
+    wine64
     x11-utils
     xdotool
     xvfb
