@@ -14,7 +14,6 @@ QUELLOR_PACKAGES=(
     emscripten
     fonts-dejavu-core
     g++
-    g++-mingw-w64-x86-64-posix
     googletest
     libbenchmark-dev
     libclang-rt-14-dev
@@ -26,26 +25,40 @@ QUELLOR_PACKAGES=(
     libsdl1.2-compat
     libsdl1.2-dev
     libx11-dev
-    libz-mingw-w64-dev
     lintian
-    make
-    nasm
     node-acorn
-    nsis
     pkg-config
     python3-websocket
     valgrind
-    wine
-    wine64
     x11-utils
     xdotool
     xvfb
 )
 
+# What the Windows cross-build adds (tools/windows-deps.sh installs them on
+# first use): the mingw-w64 compilers, the tools its libraries build with,
+# Wine to run the programs, and NSIS for the installer.
+QUELLOR_WINDOWS_PACKAGES=(
+    dpkg-dev
+    g++-mingw-w64-x86-64-posix
+    libz-mingw-w64-dev
+    make
+    nasm
+    nsis
+    wine
+    wine64
+)
+
+# quellor_install_deps [windows]: the packages of the normal builds, or with
+# "windows" those of the Windows cross-build.
 quellor_install_deps() {
+    local wanted=("${QUELLOR_PACKAGES[@]}")
+    if [ "${1:-}" = windows ]; then
+        wanted=("${QUELLOR_WINDOWS_PACKAGES[@]}")
+    fi
     local missing=()
     local pkg
-    for pkg in "${QUELLOR_PACKAGES[@]}"; do
+    for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
         fi

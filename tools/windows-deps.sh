@@ -88,8 +88,13 @@ recipe_key() {
     } | sha256sum | cut -c1-16
 }
 
+# The cross-build's own Debian packages, installed on first use.
+# shellcheck source=install-deps.sh
+source "$here/install-deps.sh"
+quellor_install_deps windows >&2
+
 if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then
-    die "$cc / $cxx not found: install the packages in tools/install-deps.sh"
+    die "$cc / $cxx not found: install the packages of QUELLOR_WINDOWS_PACKAGES in tools/install-deps.sh"
 fi
 cache=${QUELLOR_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quellor/windows-deps}
 key=$(recipe_key)
@@ -203,7 +208,7 @@ fetch_enet() {
 check_installed() {
     local name=$1 version=$2 have
     have=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) ||
-        die "$name is not installed: install the packages in tools/install-deps.sh"
+        die "$name is not installed: install the packages of QUELLOR_WINDOWS_PACKAGES in tools/install-deps.sh"
     [ "$have" = "$version" ] || die "$name is $have, the recipe pins $version: update the pin"
     dpkg --verify "$name" || die "$name's installed files differ from the package"
 }
