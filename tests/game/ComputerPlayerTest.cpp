@@ -94,6 +94,97 @@ TEST_F(ComputerPlayerTest, APlayerWhoStandsStillAndNeverFiresLosesEveryRound) {
     }
 }
 
+// A good player at the left (player 1) with a quick human's reaction: he
+// sees the field reactionSteps late, as the computer does, allows for how far
+// a bullet he saw has flown since, steps out of the way of those coming at
+// his rows, otherwise lines up with the other gunner and fires whenever they
+// are in line.
+class GoodPlayer {
+public:
+    explicit GoodPlayer(int reactionSteps) : reactionSteps(reactionSteps) {}
+
+    Uint16 operator()(const Match& match) {
+        View now{*match.GetPlayer(1).GetRect(), {}};
+        for (const Bullet& bullet : match.GetPlayer(1).GetBullets()) {
+            now.bullets.push_back(*bullet.GetRect());
+        }
+        seen.push_back(now);
+        if (static_cast<int>(seen.size()) > reactionSteps + 1) {
+            seen.erase(seen.begin());
+        }
+        const View& view = seen.front();
+        const SDL_Rect me = *match.GetPlayer(0).GetRect();
+        const int middle = me.y + me.h / 2;
+        int threat = -1;
+        for (const SDL_Rect& bullet : view.bullets) {
+            const int distance = bullet.x - BULLET_STEP * reactionSteps - (me.x + me.w);
+            if (distance > -15 && distance < 160 && bullet.y + bullet.h > me.y - 4 &&
+                bullet.y < me.y + me.h + 4) {
+                threat = bullet.y + bullet.h / 2;
+            }
+        }
+        Uint16 keys = 0;
+        if (threat >= 0) {
+            keys = threat >= middle ? UP_BIT : DOWN_BIT;
+            if (me.y < 8) {
+                keys = DOWN_BIT;
+            } else if (me.y + me.h > 560) {
+                keys = UP_BIT;
+            }
+        } else {
+            const int foeMiddle = view.foe.y + view.foe.h / 2;
+            keys = foeMiddle > middle + 3 ? DOWN_BIT : foeMiddle < middle - 3 ? UP_BIT : 0;
+        }
+        // His bullets fly out of his middle row.
+        const int shotRow = middle + 7;
+        const bool inLine = view.foe.y < shotRow && view.foe.y + view.foe.h > shotRow;
+        const bool fire = inLine && !fired;
+        fired = fire;
+        return fire ? static_cast<Uint16>(keys | FIRE_BIT) : keys;
+    }
+
+private:
+    // What he saw of the other side in one step.
+    struct View {
+        SDL_Rect foe;
+        std::vector<SDL_Rect> bullets;
+    };
+    static const int BULLET_STEP = 6;
+    int reactionSteps;
+    std::vector<View> seen;
+    bool fired = false;
+};
+
+// Hard beats a careless player (a random presser) in most rounds, yet a good
+// player with a quick human's reaction (200 ms, as hard's own) wins a fair
+// share against it: it can be beaten.
+TEST_F(ComputerPlayerTest, HardBeatsACarelessPlayerAndAGoodOneCanBeatIt) {
+    const int rounds = 100;
+    int good = 0;
+    int careless = 0;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            test::HeadlessMatch match;
+            ComputerPlayer hard(1, ComputerPlayer::HARD, 7000 + round);
+            GoodPlayer player(ComputerPlayer::GetSkill(ComputerPlayer::HARD).reactionSteps);
+            const test::RoundResult result = test::PlayRound(
+                match, [&player](const Match& m) { return player(m); }, Keys(hard), THREE_MINUTES);
+            good += result.winner == 0 ? 1 : 0;
+        }
+        {
+            test::HeadlessMatch match;
+            ComputerPlayer hard(1, ComputerPlayer::HARD, 7000 + round);
+            test::RandomPresser presser(static_cast<Uint32>(round) + 1);
+            const test::RoundResult result = test::PlayRound(
+                match, [&presser](const Match& m) { return presser(m); }, Keys(hard),
+                THREE_MINUTES);
+            careless += result.winner == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(good * 10, rounds * 3) << "the good player won " << good << " of " << rounds;
+    EXPECT_LE(careless * 4, rounds) << "the careless player won " << careless << " of " << rounds;
+}
+
 // Hits taken by a computer (player 2, which does not fire here) from single
 // bullets fired at it from the far left edge. The shooter stands in a row of
 // its seed's choosing, steps towards the computer's row until a bullet would
