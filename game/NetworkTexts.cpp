@@ -2,17 +2,14 @@
 
 namespace {
 
-std::string Number(unsigned long long value) {
-    return std::to_string(value);
-}
-
 std::string NetworkFailureText(const NetSession& session, const std::string& joinHost,
                                Uint16 port) {
     switch (session.GetNetworkFailure()) {
         case NetSession::LIBRARY_FAILED:
             return "The network library could not start!";
         case NetSession::PORT_IN_USE:
-            return "Cannot listen on UDP port " + Number(port) + ": is another program using it?";
+            return "Cannot listen on UDP port " + std::to_string(port) +
+                   ": is another program using it?";
         case NetSession::UNKNOWN_HOST:
             return "Cannot find the machine \"" + joinHost + "\"!";
         case NetSession::SOCKET_FAILED:
@@ -29,18 +26,19 @@ std::string EndingText(const NetSession& session, const std::string& joinHost, U
                        const std::string& ownVersion, Uint16 ownProtocol) {
     switch (session.GetEnding()) {
         case NetSession::PEER_LEFT:
-            return "Player " + Number(2 - session.GetLocalSide()) + " has left the game.";
+            return "Player " + std::to_string(2 - session.GetLocalSide()) + " has left the game.";
         case NetSession::VERSION_MISMATCH:
             return "The two sides cannot play together: this side runs game version " + ownVersion +
-                   " with protocol " + Number(ownProtocol) + ", the other side game version " +
-                   session.GetPeerGameVersion() + " with protocol " +
-                   Number(session.GetPeerProtocol()) + ".";
+                   " with protocol " + std::to_string(ownProtocol) +
+                   ", the other side game version " + session.GetPeerGameVersion() +
+                   " with protocol " + std::to_string(session.GetPeerProtocol()) + ".";
         case NetSession::MATCH_FULL:
-            return "The game at " + joinHost + ":" + Number(port) + " already has two players.";
+            return "The game at " + joinHost + ":" + std::to_string(port) +
+                   " already has two players.";
         case NetSession::DIVERGED:
             return "The two machines no longer play the same match: their states differ at "
                    "step " +
-                   Number(session.GetDivergedStep()) + ".";
+                   std::to_string(session.GetDivergedStep()) + ".";
         case NetSession::NO_NETWORK:
             return NetworkFailureText(session, joinHost, port);
         case NetSession::NOT_ENDED:
@@ -56,8 +54,8 @@ std::string NetworkMessage(const NetSession& session, const std::string& joinHos
     switch (session.GetPhase()) {
         case NetSession::WAITING:
             return joinHost.empty()
-                       ? "Waiting for the other player on UDP port " + Number(port) + "..."
-                       : "Connecting to " + joinHost + ":" + Number(port) + "...";
+                       ? "Waiting for the other player on UDP port " + std::to_string(port) + "..."
+                       : "Connecting to " + joinHost + ":" + std::to_string(port) + "...";
         case NetSession::PLAYING:
             break;
         case NetSession::ENDED:
