@@ -267,8 +267,11 @@ int RoomServer::Carry(int player, size_t size, Uint32 now) {
     }
     Room& r = rooms[p.room];
     const int other = r.players[1 - p.side];
-    if (other < 0 || players[other].leaving || !p.relay.Spend(size, now) ||
-        !players[other].relay.Enqueue(size)) {
+    if (other < 0 || players[other].leaving || !players[other].relay.Enqueue(size)) {
+        return -1;
+    }
+    if (!p.relay.Spend(size, now)) {
+        players[other].relay.Dequeued(size);
         return -1;
     }
     r.bytesRelayed += size;
