@@ -62,6 +62,7 @@ ServerLimits TestLimits() {
     limits.relayBurstBytes = 1000;
     limits.maxQueuedRelayBytes = 600;
     limits.maxMalformed = 3;
+    limits.summaryEveryMs = 10000;
     return limits;
 }
 
@@ -361,6 +362,34 @@ TEST_F(RoomServerTest, ClosesForgottenRoomsAndIdleConnections) {
     server.Connected(2, HOME_C, 7000, now);
     Feed(2, Request(RoomPacket::JOIN, "222222"));
     EXPECT_EQ(RefusalOf(2), RoomPacket::NO_SUCH_ROOM);
+}
+
+TEST_F(RoomServerTest, ClosesPairedRoomsThatFallSilentButNotDirectOnes) {
+    Pair();  // 222222: no path reported
+    server.Connected(2, HOME_A, 5001, now);
+    server.Connected(3, HOME_C, 7000, now);
+    Feed(2, Request(RoomPacket::CREATE));
+    Feed(3, Request(RoomPacket::JOIN, "222223"));
+    Feed(3, Empty(RoomPacket::DIRECT));  // 222223: direct
+    server.Connected(4, HOME_B, 6001, now);
+    server.Connected(5, HOME_C, 7001, now);
+    Feed(4, Request(RoomPacket::CREATE));
+    Feed(5, Request(RoomPacket::JOIN, "222224"));
+    Feed(5, Empty(RoomPacket::RELAY_ASK));  // 222224: relayed, busy later
+    const Uint32 silence = TestLimits().pairedSilenceMs;
+    now += silence - 100;
+    EXPECT_EQ(Feed(4, Relay(20)), 5);
+    server.Tick(now);
+    EXPECT_TRUE(link.dropped.empty());
+    now += 100;
+    server.Tick(now);
+    EXPECT_EQ(link.dropped, (std::set<int>{0, 1})) << "only the room with no path";
+    EXPECT_NE(Log().find("room 222222 closed (silent): paired"), std::string::npos) << Log();
+    now += silence - 100;
+    server.Tick(now);
+    EXPECT_EQ(link.dropped, (std::set<int>{0, 1, 4, 5})) << "the relay fell silent";
+    EXPECT_NE(Log().find("room 222224 closed (silent): relayed"), std::string::npos) << Log();
+    EXPECT_EQ(server.OpenRooms(), 1) << "the direct room stays while its players do";
 }
 
 TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
