@@ -226,6 +226,11 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
         Refuse(player, RoomPacket::ROOM_FULL);
         return;
     }
+    if (players[r.players[0]].leaving) {
+        // Its creator is being let go: the room is as good as closed.
+        Refuse(player, RoomPacket::NO_SUCH_ROOM);
+        return;
+    }
     if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
         Refuse(player, RoomPacket::VERSION);
         return;
