@@ -11,7 +11,9 @@
 // request is at most RoomPacket::MIN_REQUEST_SIZE, the least a request holds.
 //
 // Players are connection slots (ServerLink). Rooms and players live in
-// tables of fixed size made at construction; nothing per packet allocates.
+// tables of fixed size made at construction; a relayed packet allocates
+// nothing and finds its room through its player's slot (only a new room's
+// code and a new address's rate limit take a table entry).
 // Borrows link and stats, which must outlive it.
 #pragma once
 
