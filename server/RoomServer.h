@@ -48,8 +48,9 @@ public:
     // Closes the rooms nobody joined in time and the idle connections; writes
     // the summary when due. Call it about once a second.
     void Tick(Uint32 now);
-    // STOPPING to every connected player, and lets them all go.
-    void Stop();
+    // STOPPING to every connected player, lets them all go and closes every
+    // room.
+    void Stop(Uint32 now);
 
     int ConnectedPlayers() const { return playerCount; }
     int OpenRooms() const { return roomCount; }
