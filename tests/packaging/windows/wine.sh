@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # Shared by the Windows package tests (sourced): a scratch folder, a Wine
 # prefix and an X server of the test's own, all removed on exit, and a game
 # run from the title screen to its end under Wine. Every wait is bounded.
 #
+# shellcheck disable=SC2154 # root is set by the sourcing script.
 # The sourcing script sets `root` (the source tree) and calls wine_begin NAME.
 
 fail() {
