@@ -65,24 +65,26 @@ wait_log() {
     fail "no \"$pattern\" (x$count) in the game's log after $seconds s"
 }
 
-# press KEY: one key press into Wine's virtual desktop, which has the focus.
-press() {
+# key_down KEY / key_up KEY: a key into Wine's virtual desktop, focused first.
+key_down() {
     local desktop
-    desktop=$(timeout 10 xdotool search --name 'Wine desktop' | head -n 1) ||
-        fail "no Wine desktop window"
+    desktop=$(timeout 10 xdotool search --name 'Wine desktop' | head -n 1) || true
     [ -n "$desktop" ] || fail "no Wine desktop window"
     timeout 10 xdotool windowfocus "$desktop" mousemove 400 300
     timeout 10 xdotool keydown "$1"
-    sleep 0.3
-    timeout 10 xdotool keyup "$1"
+}
+key_up() {
+    timeout 10 xdotool keyup "$1" || true
 }
 
 # play_title_and_quit PROGRAM FOLDER: starts PROGRAM with FOLDER as its
 # working directory (as a double click or a shortcut does), waits for the
 # title screen, leaves it with Escape for the game screen, ends the game with
-# Escape and expects status 0 and the whole shut-down in its log.
+# Escape and expects status 0 and the whole shut-down in its log. Each key
+# is held until the game has reacted, so a busy machine cannot lose it
+# between two steps.
 play_title_and_quit() {
-    local program=$1 folder=$2 status=0
+    local program=$1 folder=$2 status=0 i
     (cd "$folder" && exec "$root/tools/wine-run.sh" --wineprefix "$WINEPREFIX" --timeout 180 \
         --desktop 800x600 "$program") >"$scratch/game.log" 2>&1 &
     game_pid=$!
@@ -90,15 +92,19 @@ play_title_and_quit() {
     # the game screen's.
     wait_log '^Loaded image: gfx/splash.jpg!' 1 120
     wait_log '^Resource manager initialized!' 1 60
-    press Escape
+    # Held until the title screen lets go of its media, then let go: the
+    # game screen must see a new press.
+    key_down Escape
+    wait_log '^Shutting down resource manager...' 1 60
+    key_up Escape
     wait_log '^Loaded music: music/music.ogg!' 1 60
     wait_log '^Resource manager initialized!' 2 60
-    press Escape
-    local i
+    key_down Escape
     for ((i = 0; i < 300; i++)); do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.2
     done
+    key_up Escape
     kill -0 "$game_pid" 2>/dev/null && fail "the game still ran 60 s after Escape on the game screen"
     wait "$game_pid" || status=$?
     game_pid=
