@@ -37,10 +37,11 @@ QUELLOR_PACKAGES=(
 
 # What the Windows cross-build adds (tools/windows-deps.sh installs them on
 # first use): the mingw-w64 compilers, the tools its libraries build with,
-# Wine to run the programs, and NSIS for the installer.
+# Wine to run the programs, NSIS for the installer and icoutils for its icon.
 QUELLOR_WINDOWS_PACKAGES=(
     dpkg-dev
     g++-mingw-w64-x86-64-posix
+    icoutils
     libz-mingw-w64-dev
     make
     nasm
