@@ -456,7 +456,7 @@ replay_shows() {
     find_window '^Quellor - Build: '
     wait_for_log "Replaying $cut: $steps steps!" 1
     if [ $# -ge 5 ]; then wait_for_log "$5" 1; fi
-    wait_for_log "Replay finished after $steps steps!" 1 $((WAIT_STEP * 4))
+    wait_for_log_re "Replay finished after $steps steps, state hash [0-9a-f]{16}!" 1 $((WAIT_STEP * 4))
     screenshot shot
     [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
     differing=$("$shot_check" diff "$picture" "$shot" 0 0 800 600)
