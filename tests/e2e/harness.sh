@@ -306,19 +306,28 @@ leave() {
     press_until "$1" game_ended
 }
 
+# screenshots: every screenshot*.bmp the current run's program has written:
+# in its data folder, or (a Windows program) in the player's Pictures
+# folder of its Wine prefix.
+screenshots() {
+    local folder
+    for folder in "$run/data" ${wine_prefix:+"$wine_prefix/drive_c/users/$(id -un)/Pictures/Quellor"}; do
+        ls -1d "$folder"/screenshot*.bmp 2>/dev/null || true
+    done
+}
+
 # screenshot VARIABLE: holds F1 until the game logs "Screenshot made!" once
 # more, and stores the new file's path in VARIABLE: the one screenshot*.bmp
-# in the data folder that was not there before (the game takes the first
-# free number).
+# that was not there before (the game takes the first free number).
 screenshot() {
     local made before new
     made=$(log_count "Screenshot made!")
-    before=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null || true)
+    before=$(screenshots)
     press_until F1 log_reaches "Screenshot made!" $((made + 1))
-    new=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null | grep -vxF -e "$before" || true)
+    new=$(screenshots | grep -vxF -e "$before" || true)
     [ -n "$new" ] && [ "$(wc -l <<<"$new")" -eq 1 ] ||
         fail "not one new screenshot after F1 but: ${new:-none}"
-    printf -v "$1" '%s' "$run/data/$new"
+    printf -v "$1" '%s' "$new"
 }
 
 # leave_title [KEY]: KEY (Enter) on the title screen, once it is up, held
@@ -502,11 +511,14 @@ WINE_DESKTOP=800x600
 
 # wine_template_ready: makes WINE_TEMPLATE once (wineboot, the crash dialog
 # off, the virtual desktop set; about a minute) under a lock, as parallel
-# tests share it, and again when Wine's version changed.
+# tests share it, and again when Wine's version or this recipe changed.
+# Wine links the user's Pictures, Documents, Desktop... to the home folder;
+# they become folders of the prefix, so that a program's screenshots stay in
+# its test's prefix instead of landing in one folder for every test.
 wine_template_ready() {
     [ -n "${WINE_TEMPLATE:-}" ] || fail "WINE_TEMPLATE is not set"
     local version
-    version=$(wine --version 2>/dev/null) || fail "wine --version failed"
+    version="recipe 2, $(wine --version 2>/dev/null)" || fail "wine --version failed"
     mkdir -p "$(dirname "$WINE_TEMPLATE")"
     (
         flock 9
@@ -516,6 +528,11 @@ wine_template_ready() {
                 cmd /c exit 0 >/dev/null 2>&1 || exit 1
             # The registry is written when the server ends.
             WINEPREFIX=$WINE_TEMPLATE timeout -k 5 60 wineserver -w
+            local link
+            find "$WINE_TEMPLATE/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0 |
+                while IFS= read -r -d '' link; do
+                    rm "$link" && mkdir "$link"
+                done
             echo "$version" >"$WINE_TEMPLATE/quellor-e2e-ready"
         fi
     ) 9>"$WINE_TEMPLATE.e2e-lock" || fail "could not prepare the Wine prefix $WINE_TEMPLATE"
@@ -554,14 +571,22 @@ wine_use_prefix() {
 # ends its lines with CR LF; the log is kept with Linux line ends, so that
 # the log checks read both alike. The process waited for ends when the log
 # is complete; its status is the program's.
+#
+# The program is copied into $run, beside $run/data: a Windows game uses the
+# data folder beside its program wherever it is started, and must find the
+# run's copy, not one in the build.
 wine_start_game() {
     wine_use_prefix
+    cp "$1" "$run/" || fail "cannot copy $1"
+    local program
+    program=$run/$(basename "$1")
+    shift
     (
         set -o pipefail
         cd "$run/data" &&
             timeout -k 10 "$WAIT_GAME" "$WINE_RUN" \
                 --wineprefix "$wine_prefix" --dlls "$WINE_DLLS" --desktop "$WINE_DESKTOP" \
-                --timeout "$WAIT_GAME" "$@" 2>"$run/err" | sed -u 's/\r$//' >"$run/out"
+                --timeout "$WAIT_GAME" "$program" "$@" 2>"$run/err" | sed -u 's/\r$//' >"$run/out"
     ) &
     game_pid=$!
     harness_pids+=("$game_pid")

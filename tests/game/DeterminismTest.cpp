@@ -241,7 +241,7 @@ TEST_F(DeterminismTest, AReplayHoldsItsLastStepUntilEscapeAndIgnoresThePlayersKe
                    "the match may play out differently!\n",
                "Replay finished after 30 steps, state hash " + HashText(played.hashes[last]) +
                    "!\nScreenshot made!\n"
-               "Screenshot after 30 steps!\n"},
+                   "Screenshot after 30 steps!\n"},
               {"Recorded"});
 }
 

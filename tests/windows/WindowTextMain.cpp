@@ -21,8 +21,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
     GetClassNameA(child, className, sizeof(className));
     GetWindowTextA(child, text, sizeof(text));
     const LONG style = GetWindowLongA(child, GWL_STYLE);
-    const bool icon =
-        lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON;
+    const bool icon = lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON;
     std::printf("child %s %d%s: %s\n", className, GetDlgCtrlID(child), icon ? " icon" : "", text);
     if (lstrcmpiA(className, "Button") == 0) {
         RECT face;
