@@ -540,9 +540,10 @@ wine_template_ready() {
 
 # wine_use_prefix: the current run's own Wine prefix, $run/wine-prefix, made
 # on the run's first Windows program as a copy of the template: a fresh
-# prefix costs a minute of wineboot, a copy about 3 s on a busy machine. The DLLs and programs of system32 and winsxs (nearly all
-# of its 700 MB) are hard links, which Wine only reads; the registry and
-# everything else, which Wine writes in place, are copies.
+# prefix costs a minute of wineboot, a copy about 3 s on a busy machine. The
+# DLLs and programs of system32 and winsxs (nearly all of its 700 MB) are
+# hard links, which Wine only reads; the registry and everything else, which
+# Wine writes in place, are copies.
 wine_use_prefix() {
     wine_prefix=$run/wine-prefix
     [ ! -d "$wine_prefix" ] || return 0
