@@ -1,5 +1,6 @@
 #include "ReplayInput.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Framework.h"
@@ -26,8 +27,13 @@ void ReplayInput::Frame(MatchPlay& play) {
     if (replay->NextStep(&input)) {
         play.PlayFinal(input);
     } else if (!ended) {
+        // The hash lets a replay on another build or platform be checked
+        // against this one without comparing pictures.
+        char hash[17];
+        std::snprintf(hash, sizeof(hash), "%016llx",
+                      static_cast<unsigned long long>(play.GetMatch().GetStateHash()));
         framework->Output("Replay finished after " + std::to_string(play.GetStepsPlayed()) +
-                          " steps!");
+                          " steps, state hash " + hash + "!");
         ended = true;
     }
 }

@@ -13,6 +13,8 @@ public:
     // Says what is replayed and who played player 2 when the file says so,
     // and warns when another version recorded it.
     void Start(MatchPlay& play) override;
+    // Plays the next step; after the last, logs the steps played and the
+    // match's state hash once.
     void Frame(MatchPlay& play) override;
     bool IsRepeatable() const override { return true; }
 

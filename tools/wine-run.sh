@@ -75,15 +75,19 @@ if [ ! -f "$WINEPREFIX/quellor-ready" ]; then
 fi
 
 # The virtual desktop is a setting of the prefix; without --desktop it is
-# turned off again, so each run gets what it asked for.
+# turned off again, so each run gets what it asked for. The prefix's
+# quellor-desktop file holds the size set last: each reg run is a Wine start
+# of its own (seconds), so a prefix that has the size already is left as it is.
 if [ -n "$desktop" ]; then
-    reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default REG_SZ "$desktop"
-    reg_add 'HKCU\Software\Wine\Explorer' Desktop REG_SZ Default
+    if [ "$(cat "$WINEPREFIX/quellor-desktop" 2>/dev/null)" != "$desktop" ]; then
+        reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default REG_SZ "$desktop"
+        reg_add 'HKCU\Software\Wine\Explorer' Desktop REG_SZ Default
+        echo "$desktop" >"$WINEPREFIX/quellor-desktop"
+    fi
 elif [ -f "$WINEPREFIX/quellor-desktop" ]; then
     timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
     rm -f "$WINEPREFIX/quellor-desktop"
 fi
-[ -z "$desktop" ] || touch "$WINEPREFIX/quellor-desktop"
 
 # Wine's DLL search path takes Windows paths; Z: is the machine's root.
 winepath=

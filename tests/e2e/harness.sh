@@ -63,8 +63,13 @@ run=""
 xvfb_pid=""
 game_pid=""
 window=""
-# Every X server and program the script started, for the clean-up.
+# Every X server and program the script started, for the clean-up; the
+# Wine prefixes whose programs and server it ends.
 harness_pids=()
+harness_wine_prefixes=()
+# The current run's Wine prefix while it runs a Windows program (see
+# wine_start_game), else empty.
+wine_prefix=""
 
 # harness_begin NAME: a scratch folder for this run, removed at exit with the
 # programs and the X servers.
@@ -76,9 +81,13 @@ harness_begin() {
 }
 
 harness_cleanup() {
-    local pid
+    local pid prefix
     for pid in "${harness_pids[@]}"; do
         kill "$pid" 2>/dev/null || true
+    done
+    # Wine's processes of this run's prefixes, and their server.
+    for prefix in "${harness_wine_prefixes[@]}"; do
+        WINEPREFIX=$prefix timeout -k 5 20 wineserver -k 2>/dev/null || true
     done
     if [ -n "$work" ]; then rm -rf "$work"; fi
 }
@@ -109,7 +118,7 @@ display_start_wait=$(scaled_int 10)
 # current ones, which every function below then works on. on NAME COMMAND...
 # runs one command that way, keeps what it changed for NAME and returns its
 # status (under set -e a failure outside a condition still ends the script).
-declare -A run_display=() run_game=() run_window=() run_xvfb=()
+declare -A run_display=() run_game=() run_window=() run_xvfb=() run_wine=()
 
 use_run() {
     run=$work/$1
@@ -119,6 +128,7 @@ use_run() {
     game_pid=${run_game[$1]:-}
     window=${run_window[$1]:-}
     xvfb_pid=${run_xvfb[$1]:-}
+    wine_prefix=${run_wine[$1]:-}
 }
 
 on() {
@@ -130,6 +140,7 @@ on() {
     run_game[$current_run]=$game_pid
     run_window[$current_run]=$window
     run_xvfb[$current_run]=$xvfb_pid
+    run_wine[$current_run]=$wine_prefix
     return $status
 }
 
@@ -157,8 +168,14 @@ copy_data() {
 # wrapper, if any) in $run/data with SDL's disk audio driver, so that no sound
 # card is needed; the log goes to $run/out. SDL is held to X11: a display that
 # fails must end in "Can't init SDL!", never in another video driver. A
-# sanitizer build leaves X11's own leaks to the suppressions.
+# sanitizer build leaves X11's own leaks to the suppressions. A PROGRAM
+# named *.exe runs under Wine instead (wine_start_game).
 start_game() {
+    # A Windows build's program runs under Wine (see wine_start_game).
+    if [[ $1 == *.exe ]]; then
+        wine_start_game "$@"
+        return
+    fi
     local lsan="suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp")"
     (cd "$run/data" &&
         exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
@@ -182,7 +199,11 @@ find_window() {
     display_find_window "$1" $((4 * WAIT_STEP)) "$game_pid" "$run/out" ||
         fail "$display_failure"
     x mousemove --window "$window" 10 10 || fail "cannot move the pointer into the window"
-    x windowfocus --sync "$window" 2>/dev/null || true
+    if [ -n "$wine_prefix" ]; then
+        wine_focus_desktop
+    else
+        x windowfocus --sync "$window" 2>/dev/null || true
+    fi
 }
 
 # game_running: the program has not ended.
@@ -285,19 +306,28 @@ leave() {
     press_until "$1" game_ended
 }
 
+# screenshots: every screenshot*.bmp the current run's program has written:
+# in its data folder, or (a Windows program) in the player's Pictures
+# folder of its Wine prefix.
+screenshots() {
+    local folder
+    for folder in "$run/data" ${wine_prefix:+"$wine_prefix/drive_c/users/$(id -un)/Pictures/Quellor"}; do
+        ls -1d "$folder"/screenshot*.bmp 2>/dev/null || true
+    done
+}
+
 # screenshot VARIABLE: holds F1 until the game logs "Screenshot made!" once
 # more, and stores the new file's path in VARIABLE: the one screenshot*.bmp
-# in the data folder that was not there before (the game takes the first
-# free number).
+# that was not there before (the game takes the first free number).
 screenshot() {
     local made before new
     made=$(log_count "Screenshot made!")
-    before=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null || true)
+    before=$(screenshots)
     press_until F1 log_reaches "Screenshot made!" $((made + 1))
-    new=$(cd "$run/data" && ls -1 screenshot*.bmp 2>/dev/null | grep -vxF -e "$before" || true)
+    new=$(screenshots | grep -vxF -e "$before" || true)
     [ -n "$new" ] && [ "$(wc -l <<<"$new")" -eq 1 ] ||
         fail "not one new screenshot after F1 but: ${new:-none}"
-    printf -v "$1" '%s' "$run/data/$new"
+    printf -v "$1" '%s' "$new"
 }
 
 # leave_title [KEY]: KEY (Enter) on the title screen, once it is up, held
@@ -448,7 +478,8 @@ cut_replay() {
 # replay_shows PROGRAM FILE STEPS PICTURE [LINE]: the replay file cut after
 # STEPS steps, played by PROGRAM to its end (logging LINE too, if given),
 # shows what the BMP picture shows, pixel for pixel ($shot_check compares).
-# The program is left running on its last step.
+# The program is left running on its last step; its screenshot is kept as
+# $run/replayed.bmp.
 replay_shows() {
     local program=$1 file=$2 steps=$3 picture=$4 cut="$work/cut-$3.qrp" shot="" differing
     cut_replay "$steps" "$file" "$cut"
@@ -456,11 +487,125 @@ replay_shows() {
     find_window '^Quellor - Build: '
     wait_for_log "Replaying $cut: $steps steps!" 1
     if [ $# -ge 5 ]; then wait_for_log "$5" 1; fi
-    wait_for_log "Replay finished after $steps steps!" 1 $((WAIT_STEP * 4))
+    wait_for_log_re "Replay finished after $steps steps, state hash [0-9a-f]{16}!" 1 $((WAIT_STEP * 4))
     screenshot shot
     [ "$(screenshot_steps 1)" -eq "$steps" ] || fail "the replay's screenshot is not after $steps steps"
     differing=$("$shot_check" diff "$picture" "$shot" 0 0 800 600)
     [ "$differing" -eq 0 ] ||
         fail "the replay's screenshot after $steps steps differs from $picture in $differing pixels"
-    rm -f "$shot"
+    mv "$shot" "$run/replayed.bmp"
+}
+
+# --- Windows programs under Wine -------------------------------------------------
+# The same runs with the Windows build's program under Debian's Wine
+# (tools/wine-run.sh: bounded, WINEDEBUG=-all, no crash dialog). The caller
+# sets WINE_DLLS (the folder of the SDL DLLs) and WINE_TEMPLATE (a prepared
+# Wine prefix, shared by the tests of a build). Keys reach a Wine window under
+# Xvfb only in Wine's virtual desktop, so every program runs in one of the
+# display's size; its windows are X windows inside the desktop's, so
+# find_window finds them by name as on Linux, and the keyboard is pointed at
+# the desktop.
+
+WINE_RUN=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-run.sh")
+WINE_DESKTOP=800x600
+
+# wine_template_ready: makes WINE_TEMPLATE once (wineboot, the crash dialog
+# off, the virtual desktop set; about a minute) under a lock, as parallel
+# tests share it, and again when Wine's version or this recipe changed.
+# Wine links the user's Pictures, Documents, Desktop... to the home folder;
+# they become folders of the prefix, so that a program's screenshots stay in
+# its test's prefix instead of landing in one folder for every test.
+wine_template_ready() {
+    [ -n "${WINE_TEMPLATE:-}" ] || fail "WINE_TEMPLATE is not set"
+    local version
+    version="recipe 2, $(wine --version 2>/dev/null)" || fail "wine --version failed"
+    mkdir -p "$(dirname "$WINE_TEMPLATE")"
+    (
+        flock 9
+        if [ "$(cat "$WINE_TEMPLATE/quellor-e2e-ready" 2>/dev/null)" != "$version" ]; then
+            rm -rf "$WINE_TEMPLATE"
+            "$WINE_RUN" --wineprefix "$WINE_TEMPLATE" --desktop "$WINE_DESKTOP" --timeout 300 \
+                cmd /c exit 0 >/dev/null 2>&1 || exit 1
+            # The registry is written when the server ends.
+            WINEPREFIX=$WINE_TEMPLATE timeout -k 5 60 wineserver -w
+            local link
+            find "$WINE_TEMPLATE/drive_c/users" -mindepth 2 -maxdepth 2 -type l -print0 |
+                while IFS= read -r -d '' link; do
+                    rm "$link" && mkdir "$link"
+                done
+            echo "$version" >"$WINE_TEMPLATE/quellor-e2e-ready"
+        fi
+    ) 9>"$WINE_TEMPLATE.e2e-lock" || fail "could not prepare the Wine prefix $WINE_TEMPLATE"
+}
+
+# wine_use_prefix: the current run's own Wine prefix, $run/wine-prefix, made
+# on the run's first Windows program as a copy of the template: a fresh
+# prefix costs a minute of wineboot, a copy about 3 s on a busy machine. The
+# DLLs and programs of system32 and winsxs (nearly all of its 700 MB) are
+# hard links, which Wine only reads; the registry and everything else, which
+# Wine writes in place, are copies.
+wine_use_prefix() {
+    wine_prefix=$run/wine-prefix
+    [ ! -d "$wine_prefix" ] || return 0
+    wine_template_ready
+    harness_wine_prefixes+=("$wine_prefix")
+    local item sub
+    mkdir -p "$wine_prefix/drive_c/windows"
+    for item in "$WINE_TEMPLATE"/* "$WINE_TEMPLATE"/.update-timestamp; do
+        [ "$(basename "$item")" = drive_c ] || cp -a "$item" "$wine_prefix/"
+    done
+    for item in "$WINE_TEMPLATE"/drive_c/*; do
+        [ "$(basename "$item")" = windows ] || cp -a "$item" "$wine_prefix/drive_c/"
+    done
+    for item in "$WINE_TEMPLATE"/drive_c/windows/*; do
+        sub=$(basename "$item")
+        case $sub in
+        system32 | winsxs) cp -al "$item" "$wine_prefix/drive_c/windows/" ;;
+        *) cp -a "$item" "$wine_prefix/drive_c/windows/" ;;
+        esac
+    done || fail "could not copy the Wine prefix"
+}
+
+# wine_start_game PROGRAM.exe [ARGUMENT...]: start_game for a Windows
+# program: under wine-run.sh in the virtual desktop, in the run's own prefix
+# (wine_use_prefix), in $run/data, its log in $run/out. A Windows program
+# ends its lines with CR LF; the log is kept with Linux line ends, so that
+# the log checks read both alike. The process waited for ends when the log
+# is complete; its status is the program's.
+#
+# The program is copied into $run, beside $run/data: a Windows game uses the
+# data folder beside its program wherever it is started, and must find the
+# run's copy, not one in the build.
+wine_start_game() {
+    wine_use_prefix
+    cp "$1" "$run/" || fail "cannot copy $1"
+    local program
+    program=$run/$(basename "$1")
+    shift
+    (
+        set -o pipefail
+        cd "$run/data" &&
+            timeout -k 10 "$WAIT_GAME" "$WINE_RUN" \
+                --wineprefix "$wine_prefix" --dlls "$WINE_DLLS" --desktop "$WINE_DESKTOP" \
+                --timeout "$WAIT_GAME" "$program" "$@" 2>"$run/err" | sed -u 's/\r$//' >"$run/out"
+    ) &
+    game_pid=$!
+    harness_pids+=("$game_pid")
+}
+
+# wine_run PROGRAM.exe [ARGUMENT...]: another Windows program (a test helper)
+# in the current run's prefix and desktop, beside the game, bounded by
+# WAIT_STEP; its output on standard output.
+wine_run() {
+    (cd "$run" && "$WINE_RUN" --wineprefix "$wine_prefix" --dlls "$WINE_DLLS" \
+        --desktop "$WINE_DESKTOP" --timeout "$WAIT_STEP" "$@")
+}
+
+# wine_focus_desktop: points the keyboard at Wine's desktop window, which
+# hands the keys to the Windows window in front.
+wine_focus_desktop() {
+    local desktop
+    desktop=$(x search --name ' - Wine desktop$' 2>/dev/null | head -n 1)
+    [ -n "$desktop" ] || fail "no Wine desktop window"
+    x windowfocus --sync "$desktop" 2>/dev/null || true
 }

@@ -19,7 +19,11 @@
 # shows (harness.sh, press_until): a side takes no keys while it waits for
 # the other's inputs, which on a loaded machine can outlast any fixed hold.
 #
-# Usage: net_match.sh direct|impaired|killed PROGRAM DATA-DIR SHOT-CHECK RELAY
+# With JOIN-PROGRAM the joining side runs that program instead: the Windows
+# build's quellor.exe under Wine (harness.sh) against the Linux host, which
+# must play the same match to the step, the hash and the pixel.
+#
+# Usage: net_match.sh direct|impaired|killed PROGRAM DATA-DIR SHOT-CHECK RELAY [JOIN-PROGRAM]
 set -euo pipefail
 
 mode=$1
@@ -27,6 +31,7 @@ program=$(realpath "$2")
 data=$(realpath "$3")
 shot_check=$(realpath "$4")
 relay=$(realpath "$5")
+join_program=$(realpath "${6:-$2}")
 source "$(dirname "$0")/harness.sh"
 harness_begin "net-match $mode"
 # Two games share the machine here: each wait allows a little more.
@@ -44,11 +49,12 @@ WAIT_GAME=$(scaled_int 200)
 # starve each other; a side that then goes 3 s without a frame is taken as
 # gone, as it would be between two machines.
 start_side() {
-    local side=$1
+    local side=$1 side_program=$program
     shift
+    [ "$side" != join ] || side_program=$join_program
     on "$side" start_xvfb
     on "$side" copy_data "$data"
-    on "$side" start_game "$program" --redraw-limit 25 "$@"
+    on "$side" start_game "$side_program" --redraw-limit 25 "$@"
     on "$side" find_window '^Quellor'
 }
 

@@ -3,8 +3,10 @@
 // goes through the same states step by step and ends on the same screen, bit
 // for bit, however long each frame really took. A replay plays its steps and
 // then holds its last one until Escape.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@ namespace {
 // Each player's keys as the game reads them: left, right, up, down, fire.
 const SDLKey PLAYER_KEYS[2][5] = {{SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN, SDLK_RCTRL},
                                   {SDLK_a, SDLK_d, SDLK_w, SDLK_s, SDLK_LCTRL}};
+
+// A state hash as the game logs it: sixteen hex digits.
+std::string HashText(Uint64 hash) {
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
 
 // Both players as test::RandomPlayer plays, each with a seed of its own.
 std::vector<StepInput> RandomMatch(Uint32 seed, int steps) {
@@ -230,8 +239,9 @@ TEST_F(DeterminismTest, AReplayHoldsItsLastStepUntilEscapeAndIgnoresThePlayersKe
                "Warning: " + file +
                    " was recorded by version 0.9 of the game, this is version 1.0: "
                    "the match may play out differently!\n",
-               "Replay finished after 30 steps!\nScreenshot made!\n"
-               "Screenshot after 30 steps!\n"},
+               "Replay finished after 30 steps, state hash " + HashText(played.hashes[last]) +
+                   "!\nScreenshot made!\n"
+                   "Screenshot after 30 steps!\n"},
               {"Recorded"});
 }
 
@@ -255,6 +265,11 @@ TEST_F(DeterminismTest, AnEarlierBuildsRecordingEndsInTheStateThatBuildReached) 
     }
     EXPECT_EQ(game.GetPlay().GetStepsPlayed(), 4500u);
     EXPECT_EQ(game.GetStateHash(), finalHash);
+    // The frame after the last step says so, with the hash another build
+    // compares with.
+    game.Update();
+    EXPECT_THAT(fw.log().Text(),
+                test::LogHas({"Replay finished after 4500 steps, state hash 022f6274b8ac5e51!\n"}));
     EXPECT_GT(game.GetMatch().GetPlayer(0).GetScore() + game.GetMatch().GetPlayer(1).GetScore(), 0);
     game.Quit();
 }
