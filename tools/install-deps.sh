@@ -15,6 +15,7 @@ QUELLOR_PACKAGES=(
     fonts-dejavu-core
     g++
     googletest
+    iproute2
     libbenchmark-dev
     libclang-rt-14-dev
     libenet-dev
@@ -26,6 +27,7 @@ QUELLOR_PACKAGES=(
     libsdl1.2-dev
     libx11-dev
     lintian
+    nftables
     node-acorn
     pkg-config
     python3-websocket
