@@ -36,8 +36,19 @@ netns_require() {
     [ "$(id -u)" -eq 0 ] || { echo "SKIP: network namespaces need root" >&2; exit 77; }
 }
 
-# netns_begin: picks this run's unique prefix. The caller's EXIT trap must
-# call netns_cleanup.
+# netns_trap COMMAND: runs COMMAND (which calls netns_cleanup) at exit, also
+# when a signal ends the script (interrupted, killed by a time limit, its
+# output closed), which would otherwise skip the EXIT trap.
+netns_trap() {
+    trap "$1" EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 141' PIPE
+    trap 'exit 143' TERM
+}
+
+# netns_begin: picks this run's unique prefix. The caller must have set
+# netns_trap (or an EXIT trap of its own) calling netns_cleanup.
 netns_begin() {
     NETNS_ID="qn$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')$BASHPID"
 }

@@ -68,11 +68,34 @@ def send(source_port, seconds, where):
     return 0
 
 
+def punch(source_port, seconds, where):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("0.0.0.0", source_port))
+    target = endpoint(where)
+    heard = 0
+    deadline = time.monotonic() + seconds
+    next_send = 0.0
+    while time.monotonic() < deadline:
+        now = time.monotonic()
+        if now >= next_send:
+            s.sendto(b"punch", target)
+            next_send = now + 0.1
+        readable, _, _ = select.select([s], [], [], max(0.0, min(next_send, deadline) - now))
+        if readable:
+            _, source = s.recvfrom(2048)
+            if source[0] == target[0]:
+                heard += 1
+    print("heard %d" % heard)
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[0] == "listen":
         return listen(argv[1], float(argv[2]), argv[3:])
     if len(argv) >= 4 and argv[0] == "send":
         return send(int(argv[1]), float(argv[2]), argv[3:])
+    if len(argv) == 4 and argv[0] == "punch":
+        return punch(int(argv[1]), float(argv[2]), argv[3])
     sys.stderr.write(__doc__)
     return 2
 

@@ -6,7 +6,11 @@
 #   different destinations;
 # - same router: two hosts of one home reach each other on their LAN
 #   addresses, not through the NAT;
-# - a run that fails half-way still removes every namespace it made.
+# - hole punching: two hosts behind eim routers, each sending to the other's
+#   public address and port at once, hear each other; with one of them
+#   behind the symmetric router, neither does (what a relay is for);
+# - a run that fails half-way, or is ended by SIGTERM, still removes every
+#   namespace it made.
 # Usage: selftest.sh (as root; exits 77, skipped, otherwise)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,7 +26,7 @@ cleanup() {
     netns_cleanup
     rm -rf "$work"
 }
-trap cleanup EXIT
+netns_trap cleanup
 
 fail() {
     echo "FAIL (netns self-test): $*" >&2
@@ -64,6 +68,7 @@ netns_begin
 netns_internet
 netns_home eim eim 2
 netns_home sym symmetric 1
+netns_home eim2 eim 1
 
 destinations=("$NETNS_SERVER_ADDR:5001" "$NETNS_SERVER_ADDR:5002" "$NETNS_OTHER_ADDR:5001")
 
@@ -84,20 +89,62 @@ probe_from "${home_host[eim-1]}" lan "${home_host[eim-2]}" "${home_addr[eim-2]}:
 [ "$(awk '{ print $2 }' "$work/lan.seen")" = "${home_addr[eim-1]}:40000" ] ||
     fail "same router: not reached over the LAN: $(cat "$work/lan.seen")"
 
-# A run that fails after building its networks leaves none behind.
-netns_cleanup
+# punch NAME HOST-A HOST-B: both hosts punch toward each other's public
+# address, port 40000, for 3 s; $work/NAME.a and .b hold what each heard.
+punch() {
+    local a=$2 b=$3
+    in_ns "${home_host[$a-1]}" timeout -k 2 10 "${probe[@]}" punch 40000 3 "${home_wan[$b]}:40000" \
+        >"$work/$1.a" &
+    local a_pid=$!
+    in_ns "${home_host[$b-1]}" timeout -k 2 10 "${probe[@]}" punch 40000 3 "${home_wan[$a]}:40000" \
+        >"$work/$1.b" || fail "$1: the punch failed"
+    wait "$a_pid" || fail "$1: the punch failed"
+}
+punch eim-eim eim eim2
+grep -qx 'heard [1-9][0-9]*' "$work/eim-eim.a" && grep -qx 'heard [1-9][0-9]*' "$work/eim-eim.b" ||
+    fail "eim to eim: no hole punched: $(cat "$work/eim-eim.a" "$work/eim-eim.b" | tr '\n' ' ')"
+punch sym-eim sym eim2
+grep -qx 'heard 0' "$work/sym-eim.a" && grep -qx 'heard 0' "$work/sym-eim.b" ||
+    fail "symmetric to eim: a hole was punched: $(cat "$work/sym-eim.a" "$work/sym-eim.b" | tr '\n' ' ')"
+
+# A run that fails after building its networks leaves none behind, nor one
+# ended by SIGTERM (a test's time limit) while it waits.
 ids=$work/ids
+leftovers() {
+    local id
+    id=$(cat "$ids" 2>/dev/null || true)
+    [ -n "$id" ] || fail "the $1 run did not start"
+    if ip netns list | grep -q "^$id-"; then
+        fail "namespaces left behind by the $1 run: $(ip netns list | grep "^$id-" | tr '\n' ' ')"
+    fi
+}
+rm -f "$ids"
 (
-    trap netns_cleanup EXIT
+    netns_trap netns_cleanup
     netns_begin
     echo "$NETNS_ID" >"$ids"
     netns_internet
     netns_home a eim 1
     false
 ) && fail "the failing run did not fail"
-id=$(cat "$ids")
-[ -n "$id" ] || fail "the failing run did not start"
-if ip netns list | grep -q "^$id-"; then
-    fail "namespaces left behind by a failed run: $(ip netns list | grep "^$id-" | tr '\n' ' ')"
-fi
+leftovers failing
+rm -f "$ids"
+bash -c 'set -euo pipefail
+    source "$1"
+    netns_trap netns_cleanup
+    netns_begin
+    netns_internet
+    netns_home a eim 1
+    echo "$NETNS_ID" >"$2"
+    # Short sleeps: bash runs a trap only between commands.
+    for ((i = 0; i < 600; i++)); do sleep 0.1; done' - "$here/netns.sh" "$ids" &
+waiting=$!
+deadline=$((SECONDS + 30))
+until [ -s "$ids" ]; do
+    [ $SECONDS -lt $deadline ] && kill -0 "$waiting" 2>/dev/null || fail "the waiting run did not start"
+    sleep 0.1
+done
+kill -TERM "$waiting"
+wait "$waiting" 2>/dev/null || true
+leftovers terminated
 echo "netns self-test passed (eim kept port 40000 toward 3 destinations; symmetric used ports $(source_ports sym | tr '\n' ' '))"
