@@ -27,10 +27,12 @@ QUELLOR_PACKAGES=(
     libsdl1.2-dev
     libx11-dev
     lintian
+    man-db
     nftables
     node-acorn
     pkg-config
     python3-websocket
+    systemd
     valgrind
     x11-utils
     xdotool
