@@ -59,12 +59,12 @@ public:
 
 const char* PathName(NetSession::Path path) {
     switch (path) {
-    case NetSession::DIRECT:
-        return "direct";
-    case NetSession::RELAYED:
-        return "relayed";
-    default:
-        return "none";
+        case NetSession::DIRECT:
+            return "direct";
+        case NetSession::RELAYED:
+            return "relayed";
+        default:
+            return "none";
     }
 }
 
@@ -72,8 +72,9 @@ const char* PathName(NetSession::Path path) {
 
 int main(int argc, char* argv[]) {
     if (argc != 9) {
-        std::fprintf(stderr, "Usage: room-play SERVER PORT create|join CODE STEPS SEED FRAME-MS "
-                             "LINGER-MS\n");
+        std::fprintf(stderr,
+                     "Usage: room-play SERVER PORT create|join CODE STEPS SEED FRAME-MS "
+                     "LINGER-MS\n");
         return 2;
     }
     const std::string server = argv[1];
@@ -159,8 +160,9 @@ int main(int argc, char* argv[]) {
         }
     }
     if (status != 0) {
-        std::printf("ended: %s\n",
-                    NetworkMessage(session, server, port, QUELLOR_VERSION, NETWORK_PROTOCOL).c_str());
+        std::printf(
+            "ended: %s\n",
+            NetworkMessage(session, server, port, QUELLOR_VERSION, NETWORK_PROTOCOL).c_str());
     }
     game->Quit();
     delete game;
