@@ -15,3 +15,13 @@
 // are this side's, as given to the session.
 std::string NetworkMessage(const NetSession& session, const std::string& joinHost, Uint16 port,
                            const std::string& ownVersion, Uint16 ownProtocol);
+
+// The screen's text for a match through a room on the match server at
+// server:serverPort: the room's stage (with the code to pass on while the
+// creator waits), nothing once the match is played, or why it ended.
+std::string RoomMessage(const NetSession& session, const std::string& server, Uint16 serverPort,
+                        const std::string& ownVersion, Uint16 ownProtocol);
+
+// The small line about a room match's path while it is played: "Direct,
+// 23 ms" or "Relayed, 61 ms" (the round trip); empty before a path is found.
+std::string PathText(const NetSession& session);

@@ -72,15 +72,21 @@ int main(int argc, char* argv[]) {
     // which the framework deletes.
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
-    const bool twoAtTheKeyboard =
-        !replaying && !options.computer && !options.hosting && options.joinHost.empty();
+    const bool twoAtTheKeyboard = !replaying && !options.computer && !options.hosting &&
+                                  options.joinHost.empty() && !options.online;
     if (replaying) {
         source.reset(new ReplayInput(&replay));
     } else if (!twoAtTheKeyboard && !options.computer) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
-        source.reset(
-            new NetworkInput(session.get(), options.joinHost, static_cast<Uint16>(options.port)));
+        if (options.online) {
+            const NetworkInput::Room room = {
+                options.serverHost, static_cast<Uint16>(options.serverPort), options.roomCode};
+            source.reset(new NetworkInput(session.get(), room));
+        } else {
+            source.reset(new NetworkInput(session.get(), options.joinHost,
+                                          static_cast<Uint16>(options.port)));
+        }
     } else if (options.computer) {
         source.reset(new ComputerInput(options.computerLevel));
     } else {
