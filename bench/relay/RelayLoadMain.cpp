@@ -6,10 +6,13 @@
 // address, as it should). Every payload carries its send time; on arrival
 // the time it took through the server is recorded.
 //
-// Prints one line: matches, packets sent and received, the delay through the
-// relay at the 50th, 99th percentile and the largest (microseconds), and,
-// given the server's process id, the processor time the server used in the
-// measured window as a share of one core. Exits 0 when every room was
+// Prints a line: matches, packets sent and received, the delay through the
+// relay at the 50th, 99th percentile and the largest (microseconds), and how
+// long this program waited for a core (a busy machine's delay, not the
+// relay's). Given the server's process id, a second line: its time on a core
+// in the measured window, per relayed packet, the matches a core would carry
+// at that cost, and how long it waited for a core (the scheduler's own
+// counts, /proc/PID/schedstat). Exits 0 when every room was
 // relayed and at least 99 % of the packets arrived, 1 otherwise, 2 on bad
 // usage.
 //
@@ -40,30 +43,21 @@ Uint64 NowMicros() {
             .count());
 }
 
-// utime + stime of a process, in clock ticks; -1 when it cannot be read.
-long long ProcessTicks(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t paren = text.rfind(')');
-    if (paren == std::string::npos) {
-        return -1;
+// What the scheduler counted for a process: nanoseconds on a core and
+// nanoseconds waiting for one (/proc/PID/schedstat); false when unreadable.
+struct CoreTime {
+    Uint64 running = 0;
+    Uint64 waiting = 0;
+};
+bool ReadCoreTime(const std::string& pid, CoreTime* out) {
+    std::ifstream stat("/proc/" + pid + "/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(stat >> running >> waiting)) {
+        return false;
     }
-    // Fields after the command: state is field 3; utime and stime are 14 and 15.
-    const char* p = text.c_str() + paren + 2;
-    long long utime = 0, stime = 0;
-    for (int field = 3; field <= 15 && *p != '\0'; ++field) {
-        if (field == 14) {
-            utime = std::atoll(p);
-        } else if (field == 15) {
-            stime = std::atoll(p);
-        }
-        p = std::strchr(p, ' ');
-        if (p == nullptr) {
-            break;
-        }
-        ++p;
-    }
-    return utime + stime;
+    out->running = running;
+    out->waiting = waiting;
+    return true;
 }
 
 struct Player {
@@ -185,9 +179,12 @@ int main(int argc, char* argv[]) {
             pumpReady(5);
         }
     };
-    const bool ready1 =
+    const bool allReady =
         setup(
             "connected", [](Player&) {}, [](Player& p) { return p.client.IsConnected(); }) &&
+        setup(
+            "unthrottled", [](Player& p) { p.client.KeepEveryPacket(); },
+            [](Player&) { return true; }) &&
         setup(
             "in a room",
             [](Player& p) {
@@ -207,7 +204,7 @@ int main(int argc, char* argv[]) {
         setup(
             "relayed", [](Player& p) { p.client.AskRelay(); },
             [](Player& p) { return p.client.IsRelaying(); });
-    if (!ready1) {
+    if (!allReady) {
         return 1;
     }
     const double setupSeconds = static_cast<double>(NowMicros() - setupStart) / 1e6;
@@ -218,7 +215,10 @@ int main(int argc, char* argv[]) {
         players[i]->nextSend = start + 40000 * i / count;
     }
     const Uint64 end = start + seconds * 1000000;
-    const long long ticksBefore = serverPid > 0 ? ProcessTicks(serverPid) : -1;
+    CoreTime serverBefore, selfBefore;
+    const bool serverKnown =
+        serverPid > 0 && ReadCoreTime(std::to_string(serverPid), &serverBefore);
+    ReadCoreTime("self", &selfBefore);
     measuring = true;
     std::vector<Uint8> data(payload, 0);
     Uint64 sent = 0;
@@ -260,7 +260,9 @@ int main(int argc, char* argv[]) {
         pumpReady(10);
     }
     measuring = false;
-    const long long ticksAfter = serverPid > 0 ? ProcessTicks(serverPid) : -1;
+    CoreTime serverAfter, selfAfter;
+    const bool serverRead = serverKnown && ReadCoreTime(std::to_string(serverPid), &serverAfter);
+    ReadCoreTime("self", &selfAfter);
     close(poller);
 
     std::sort(delays.begin(), delays.end());
@@ -270,22 +272,29 @@ int main(int argc, char* argv[]) {
         }
         return delays[std::min(delays.size() - 1, static_cast<size_t>(p * delays.size()))];
     };
-    double serverCore = -1.0;
-    if (ticksBefore >= 0 && ticksAfter >= ticksBefore) {
-        const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-        serverCore =
-            (static_cast<double>(ticksAfter - ticksBefore) / ticks) / static_cast<double>(seconds);
-    }
+    // The window measured: the play and the drain after it.
+    const double window = static_cast<double>(seconds) + 0.3;
     std::printf(
         "matches %zu, set up in %.1f s, packets sent %llu received %llu (%.2f %%), "
-        "delay us p50 %u p99 %u max %u, late sends %llu, foreign %llu, "
-        "server core %.1f %%\n",
+        "delay us p50 %u p99 %u max %u, late sends %llu, foreign %llu; "
+        "this program waited for a core %.0f %% of the time\n",
         matches, setupSeconds, static_cast<unsigned long long>(sent),
         static_cast<unsigned long long>(received),
         sent > 0 ? 100.0 * static_cast<double>(received) / static_cast<double>(sent) : 0.0,
         percentile(0.5), percentile(0.99), delays.empty() ? 0 : delays.back(),
         static_cast<unsigned long long>(lateSends), static_cast<unsigned long long>(foreign),
-        serverCore * 100.0);
+        100.0 * static_cast<double>(selfAfter.waiting - selfBefore.waiting) / 1e9 / window);
+    if (serverRead && received > 0) {
+        // Each relayed packet is one in and one out for the server; a match
+        // is 50 of them a second (25 each way).
+        const double running = static_cast<double>(serverAfter.running - serverBefore.running);
+        const double perPacket = running / static_cast<double>(received);
+        std::printf(
+            "server: %.1f %% of a core, %.2f us of core time per relayed packet, so "
+            "about %.0f matches per core; it waited for a core %.0f %% of the time\n",
+            100.0 * running / 1e9 / window, perPacket / 1000.0, 1e9 / (perPacket * 50.0),
+            100.0 * static_cast<double>(serverAfter.waiting - serverBefore.waiting) / 1e9 / window);
+    }
     const bool ok = sent > 0 && foreign == 0 && received * 100 >= sent * 99;
     return ok ? 0 : 1;
 }

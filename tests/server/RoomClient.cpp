@@ -182,6 +182,14 @@ void RoomClient::Pump(Uint32 timeoutMs) {
     }
 }
 
+void RoomClient::KeepEveryPacket() {
+    if (server != nullptr) {
+        // Full rate from the start, never slowed down.
+        enet_peer_throttle_configure(server, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    }
+}
+
 void RoomClient::Flush() {
     if (host != nullptr) {
         enet_host_flush(host);

@@ -44,6 +44,11 @@ public:
     void Pump(Uint32 timeoutMs);
     // Sends what is queued without reading.
     void Flush();
+    // Turns off ENet's thinning of unreliable packets on this link (both
+    // ends: ENet passes the setting on), which answers round trips that
+    // vary, as they do on a machine whose cores are busy: a load generator
+    // measures the server, not that. Once connected.
+    void KeepEveryPacket();
 
     // What the server said so far.
     bool IsConnected() const { return connected; }
