@@ -35,6 +35,10 @@ struct ServerLimits {
     size_t maxQueuedRelayBytes = 16384;
     // A room nobody joined closes after this long.
     Uint32 waitForJoinMs = 10 * 60 * 1000;
+    // A paired room whose players neither reported a direct path nor asked
+    // for the relay this long after PEER, and a relayed room that carried
+    // nothing this long, close: their players are gone or never meant to play.
+    Uint32 pairedSilenceMs = 60 * 1000;
     // A connection in no room is closed after this long from its last request.
     Uint32 lobbyIdleMs = 30 * 1000;
     // A connection that sent this many malformed packets is closed.
