@@ -19,7 +19,7 @@ install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
 
 list(APPEND CPACK_COMPONENTS_ALL server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME "quellor-server")
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "match server for Quellor: room codes, NAT traversal, relay
 Lets two players of the duel Quellor meet from two homes: one creates a room
 and tells the other its six-character code, the server gives each side the

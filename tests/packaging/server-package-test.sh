@@ -10,7 +10,7 @@ source "$(dirname "$0")/deb-checks.sh"
 
 [ "$(field Package)" = quellor-server ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 1.2 ] || fail "Version is '$(field Version)'"
-[ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ "$(field Section)" = net ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 case $(field Description) in
     *"match server"*room*) ;;
