@@ -143,6 +143,9 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
             return Carry(player, size, now);
         case RoomPacket::DIRECT:
             if (p.room >= 0 && rooms[p.room].state == PAIRED) {
+                if (!rooms[p.room].direct) {
+                    stats->WentDirect();
+                }
                 rooms[p.room].direct = true;
             } else if (p.room < 0) {
                 Misbehaved(player);
@@ -226,6 +229,11 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
         Refuse(player, RoomPacket::ROOM_FULL);
         return;
     }
+    if (players[r.players[0]].leaving) {
+        // Its creator is being let go: the room is as good as closed.
+        Refuse(player, RoomPacket::NO_SUCH_ROOM);
+        return;
+    }
     if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
         Refuse(player, RoomPacket::VERSION);
         return;
@@ -239,6 +247,7 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
     std::copy(packet.candidates, packet.candidates + packet.candidateCount, p.locals);
     SendPeer(player, r.players[0]);
     SendPeer(r.players[0], player);
+    stats->Paired();
 }
 
 void RoomServer::AskRelay(int player, Uint32 now) {
@@ -254,6 +263,7 @@ void RoomServer::AskRelay(int player, Uint32 now) {
     }
     r.state = RELAYING;
     r.lastActivity = now;
+    stats->WentRelayed();
     for (int side = 0; side < 2; ++side) {
         if (r.players[side] >= 0) {
             SendEmpty(r.players[side], RoomPacket::RELAYING);

@@ -413,7 +413,8 @@ TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
     server.Tick(now);
     now += TestLimits().summaryEveryMs;
     server.Tick(now);
-    EXPECT_NE(Log().find("summary: 3 rooms (1 waiting, 1 direct, 1 relayed), 6 players"),
+    EXPECT_NE(Log().find("summary: 3 rooms (1 waiting, 1 direct, 1 relayed), 6 players; in 10 s: "
+                         "2 pairs, 1 went direct, 1 relayed, 0 bytes relayed, 0 malformed"),
               std::string::npos)
         << Log();
 
