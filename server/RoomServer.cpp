@@ -354,12 +354,15 @@ void RoomServer::Tick(Uint32 now) {
     }
 }
 
-void RoomServer::Stop() {
+void RoomServer::Stop(Uint32 now) {
     for (size_t player = 0; player < players.size(); ++player) {
         if (players[player].connected) {
             SendEmpty(static_cast<int>(player), RoomPacket::STOPPING);
             Drop(static_cast<int>(player));
         }
+    }
+    for (size_t room = 0; room < rooms.size(); ++room) {
+        Close(static_cast<int>(room), "server stopping", now);
     }
 }
 

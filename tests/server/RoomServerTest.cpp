@@ -419,11 +419,13 @@ TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
         << Log();
 
     link.sent.clear();
-    server.Stop();
+    server.Stop(now);
     for (int player = 0; player < 6; ++player) {
         EXPECT_EQ(Only(player).kind, RoomPacket::STOPPING) << player;
     }
     EXPECT_EQ(link.dropped.size(), 6u);
+    EXPECT_EQ(server.OpenRooms(), 0);
+    EXPECT_NE(Log().find("room 222223 closed (server stopping): relayed"), std::string::npos);
 }
 
 }  // namespace
