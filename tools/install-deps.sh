@@ -15,6 +15,7 @@ QUELLOR_PACKAGES=(
     fonts-dejavu-core
     g++
     googletest
+    iproute2
     libbenchmark-dev
     libclang-rt-14-dev
     libenet-dev
@@ -26,9 +27,12 @@ QUELLOR_PACKAGES=(
     libsdl1.2-dev
     libx11-dev
     lintian
+    man-db
+    nftables
     node-acorn
     pkg-config
     python3-websocket
+    systemd
     valgrind
     x11-utils
     xdotool
