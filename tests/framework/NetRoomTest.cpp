@@ -224,7 +224,7 @@ TEST(NetRoomTest, TwoPlayersMeetInARoomAndPlayTheSameMatchDirectOrRelayed) {
                 return creator.session.GetFinalSteps() > steps &&
                        joiner.session.GetFinalSteps() > steps;
             },
-            // The relay comes 4 s of real time after the failed attempt began.
+            // The relay comes 2 s of real time after the failed attempt began.
             10000))
             << Why(creator.session) << " / " << Why(joiner.session);
 

@@ -163,7 +163,7 @@ NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
 namespace {
 
 // How long both sides try the direct paths before asking for the relay.
-const Uint32 DIRECT_LIMIT = 4000;
+const Uint32 DIRECT_LIMIT = 2000;
 // How long the server may stay silent before it counts as gone.
 const Uint32 SERVER_TIMEOUT = 5000;
 // The server, up to RoomPacket's candidates of the other side, and a few
