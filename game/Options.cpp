@@ -47,8 +47,10 @@ const OptionEntry OPTION_TABLE[] = {
     {"--host", "[PORT]", &Options::hosting, &Options::hostPort, nullptr,
      "wait on UDP port PORT for a player to --join, and play\n"
      "player 1 (left) against him"},
-    {"--join", "HOST[:PORT]", nullptr, &Options::joinAddress, nullptr,
-     "join the game hosted on the machine HOST, as player 2"},
+    {"--join", "[HOST[:PORT]]", &Options::joining, &Options::joinAddress, nullptr,
+     "join the game hosted on the machine HOST, as player 2;\n"
+     "without HOST, pick one of the games found on the local\n"
+     "network"},
     {"--computer", "[LEVEL]", &Options::computer, &Options::computerLevelName, nullptr,
      "play alone: you are player 1 (either key set or a pad),\n"
      "the computer player 2; LEVEL is easy, normal (the\n"
@@ -105,11 +107,11 @@ bool ParsePort(const std::string& text, unsigned* port) {
 
 bool Options::ParseNetwork(std::string* error) {
     port = DEFAULT_PORT;
-    if (hosting && !joinAddress.empty()) {
+    if (hosting && joining) {
         *error = "options --host and --join exclude each other";
         return false;
     }
-    if ((hosting || !joinAddress.empty()) && !replayFile.empty()) {
+    if ((hosting || joining) && !replayFile.empty()) {
         *error = "a network game cannot be a --replay";
         return false;
     }
@@ -120,8 +122,27 @@ bool Options::ParseNetwork(std::string* error) {
     if (joinAddress.empty()) {
         return true;
     }
-    const std::string::size_type colon = joinAddress.rfind(':');
-    joinHost = joinAddress.substr(0, colon);
+    // Where the port starts: after the last colon of a name or an IPv4
+    // address, after the closing bracket of an IPv6 one; a bare IPv6
+    // address (more than one colon) has none.
+    std::string::size_type colon = std::string::npos;
+    if (joinAddress[0] == '[') {
+        const std::string::size_type close = joinAddress.find(']');
+        const bool portFollows = close != std::string::npos && close + 1 < joinAddress.size();
+        if (close == std::string::npos || close == 1 ||
+            (portFollows && joinAddress[close + 1] != ':')) {
+            *error = "option --join needs [ADDRESS] or [ADDRESS]:PORT for an IPv6 address, not \"" +
+                     joinAddress + "\"";
+            return false;
+        }
+        joinHost = joinAddress.substr(1, close - 1);
+        colon = portFollows ? close + 1 : std::string::npos;
+    } else if (joinAddress.find(':') != joinAddress.rfind(':')) {
+        joinHost = joinAddress;
+    } else {
+        colon = joinAddress.rfind(':');
+        joinHost = joinAddress.substr(0, colon);
+    }
     if (colon != std::string::npos && !ParsePort(joinAddress.substr(colon + 1), &port)) {
         *error = "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"" +
                  joinAddress + "\"";
@@ -138,7 +159,7 @@ bool Options::ParseComputer(std::string* error) {
     if (!computer) {
         return true;
     }
-    if (hosting || !joinAddress.empty()) {
+    if (hosting || joining) {
         *error = "a network game cannot be against the --computer";
         return false;
     }

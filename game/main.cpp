@@ -15,6 +15,7 @@
 #include "LocalInput.h"
 #include "NetSession.h"
 #include "NetworkInput.h"
+#include "NetworkTexts.h"
 #include "Options.h"
 #include "Recording.h"
 #include "Replay.h"
@@ -73,10 +74,13 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
     const bool twoAtTheKeyboard =
-        !replaying && !options.computer && !options.hosting && options.joinHost.empty();
+        !replaying && !options.computer && !options.hosting && !options.joining;
+    // --join without an address: the game is picked from those found on the
+    // local network, on the title screen.
+    const bool pickFromLan = options.joining && options.joinHost.empty();
     if (replaying) {
         source.reset(new ReplayInput(&replay));
-    } else if (!twoAtTheKeyboard && !options.computer) {
+    } else if (!twoAtTheKeyboard && !options.computer && !pickFromLan) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
         source.reset(
@@ -84,6 +88,8 @@ int main(int argc, char* argv[]) {
     } else if (options.computer) {
         source.reset(new ComputerInput(options.computerLevel));
     } else {
+        // Also what a game to be picked from the local network starts with:
+        // the title screen sets the network source once one is picked.
         source.reset(new LocalInput());
     }
     Recording recordingObserver(&recorder);
@@ -107,8 +113,27 @@ int main(int argc, char* argv[]) {
             }
         };
     }
+    // A network match chosen on the title screen: a game on the local network.
+    std::unique_ptr<InputSource> playingOnline;
+    auto playNetwork = [&](const OnlineMenu::Choice& choice) {
+        if (choice.what != OnlineMenu::Choice::JOIN_GAME) {
+            return;
+        }
+        session.reset(
+            new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
+        playingOnline.reset(new NetworkInput(session.get(), choice.host, choice.port));
+        game->SetSource(playingOnline.get());
+    };
     if (!replaying) {
-        framework->AddState(new TitleScreen("splashFilenames.txt", "splash", "font", playAlone));
+        TitleScreen* title = new TitleScreen("splashFilenames.txt", "splash", "font", playAlone);
+        if (pickFromLan) {
+            title->StartWithLanList(playNetwork);
+        } else if (twoAtTheKeyboard) {
+            title->OfferNetwork(playNetwork, false);
+        } else if (options.hosting || options.joining) {
+            title->SetNote(OwnPlayerText(options.hosting ? 0 : 1));
+        }
+        framework->AddState(title);
     }
     framework->AddState(game);
     framework->Run();

@@ -152,9 +152,10 @@ public:
     /// GetKnownSteps(); both 0 for any other step.
     void GetInputs(Uint32 step, Uint16 inputs[2]) const;
 
-    /// Joiner: connection tries in a row that nobody answered (each waits
-    /// 2 s, then half a second passes before the next); 0 from the host's
-    /// answer on, and on the host.
+    /// Joiner: connection tries in a row that nobody answered (each is
+    /// given up after 2 s without an answer, measured by the network
+    /// library in its own steps, 3 to 4 s in all; the next follows half a
+    /// second later); 0 from the host's answer on, and on the host.
     Uint32 GetUnansweredTries() const;
     /// Packets from the network that were not valid and were dropped.
     Uint64 GetMalformedPackets() const;
