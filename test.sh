@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the resource list,
-# replay and network packet fuzzers for a bounded time, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the browser build played in headless Chromium,
-# a smoke run of the benchmarks, the engine's reference (Doxygen, warnings as
-# errors), and last the normal build's suite (unit and end-to-end tests, the
-# 60-second soak run among them) twice: on classic SDL 1.2, which the build
-# links, and on sdl12-compat (SDL 1.2 on SDL 2, what current distributions
-# ship as SDL 1.2). The second run's CTest summary closes the output.
+# replay, network packet and match server packet fuzzers for a bounded time,
+# the suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# browser build played in headless Chromium, a smoke run of the benchmarks,
+# the engine's reference (Doxygen, warnings as errors), and last the normal
+# build's suite (unit and end-to-end tests, the 60-second soak run among
+# them) twice: on classic SDL 1.2, which the build links, and on
+# sdl12-compat (SDL 1.2 on SDL 2, what current distributions ship as SDL
+# 1.2). The second run's CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -37,13 +38,15 @@ fuzz() {
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer replay-fuzzer \
-    net-packet-fuzzer
+    net-packet-fuzzer room-packet-fuzzer
 echo "== Fuzzing the resource list reader (60 s)"
 fuzz resource-list-fuzzer tests/fuzz/corpus 60
 echo "== Fuzzing the replay reader (30 s)"
 fuzz replay-fuzzer tests/fuzz/replay-corpus 30
 echo "== Fuzzing the network packet decoder (30 s)"
 fuzz net-packet-fuzzer tests/fuzz/net-corpus 30
+echo "== Fuzzing the match server's packet decoder (30 s)"
+fuzz room-packet-fuzzer tests/fuzz/room-corpus 30
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null

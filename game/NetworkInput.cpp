@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Framework.h"
 #include "LanSettings.h"
@@ -17,6 +18,10 @@ NetSession::Config NetworkInput::MakeConfig(Uint32 stepLength) {
     config.gameVersion = QUELLOR_VERSION;
     config.inputMask = StepInput::SIDE_BITS;
     config.stepLength = stepLength;
+    // A test and diagnostic switch: a room's match goes through the
+    // server's relay without trying the direct paths.
+    const char* forceRelay = std::getenv("QUELLOR_FORCE_RELAY");
+    config.tryDirect = forceRelay == nullptr || std::string(forceRelay) != "1";
     return config;
 }
 
@@ -25,10 +30,19 @@ NetworkInput::NetworkInput(NetSession* session, const std::string& joinHost, Uin
       joinHost(joinHost),
       port(port),
       roundTrip(0),
+      inRoom(false),
+      room{"", 0, ""},
+      codeLogged(false),
+      pathLogged(false),
       finishedSteps(0),
       finishedRoundOver(false),
       startLogged(false),
       endLogged(false) {}
+
+NetworkInput::NetworkInput(NetSession* session, const Room& room) : NetworkInput(session, "", 0) {
+    inRoom = true;
+    this->room = room;
+}
 
 void NetworkInput::Start(MatchPlay& play) {
     // One state more than the session goes back to: the state after each
@@ -39,7 +53,19 @@ void NetworkInput::Start(MatchPlay& play) {
     startLogged = false;
     endLogged = false;
     roundTrip = 0;
-    if (joinHost.empty()) {
+    codeLogged = false;
+    pathLogged = false;
+    if (inRoom) {
+        const std::string at = room.server + ":" + std::to_string(room.serverPort);
+        if (room.code.empty()) {
+            framework->Output("Creating a room on the match server at " + at + "!");
+            session->CreateRoom(room.server, room.serverPort, framework->GetTicks());
+        } else {
+            framework->Output("Joining the room " + room.code + " on the match server at " + at +
+                              "!");
+            session->JoinRoom(room.server, room.serverPort, room.code, framework->GetTicks());
+        }
+    } else if (joinHost.empty()) {
         if (session->Host(port, framework->GetTicks())) {
             framework->Output("Hosting a network game on UDP port " + std::to_string(port) + "!");
             LocalMachine::GetAddresses(&addresses);
@@ -76,6 +102,10 @@ void NetworkInput::Frame(MatchPlay& play) {
 }
 
 std::string NetworkInput::Message() const {
+    if (inRoom) {
+        return RoomMessage(*session, room.server, room.serverPort, QUELLOR_VERSION,
+                           NETWORK_PROTOCOL);
+    }
     return NetworkMessage(*session, joinHost, port, QUELLOR_VERSION, NETWORK_PROTOCOL);
 }
 
@@ -83,6 +113,19 @@ void NetworkInput::LogPhase() {
     const NetSession::Phase phase = session->GetPhase();
     const NetSession::Ending ending = session->GetEnding();
     // A match that ended as it began (in one frame) has begun all the same.
+    if (inRoom && !codeLogged && session->GetLocalSide() == 0 && !session->GetRoomCode().empty()) {
+        // The whole-program tests read the code from this line.
+        codeLogged = true;
+        framework->Output("Room code: " + session->GetRoomCode());
+        framework->Output("Tell the other player to start: quellor --online " +
+                          session->GetRoomCode());
+    }
+    if (inRoom && !pathLogged && session->GetPath() != NetSession::NO_PATH) {
+        pathLogged = true;
+        framework->Output(session->GetPath() == NetSession::DIRECT
+                              ? "Reached the other player directly!"
+                              : "Reached the other player through the match server's relay!");
+    }
     const bool begun = phase == NetSession::PLAYING || ending == NetSession::PEER_LEFT ||
                        ending == NetSession::DIVERGED;
     if (begun && !startLogged) {
@@ -104,9 +147,20 @@ void NetworkInput::Stop(const MatchPlay&) {
                       " steps played on both sides, " +
                       std::to_string(session->GetMalformedPackets()) +
                       " malformed packets dropped. " + GetFigures() + "!");
+    if (inRoom) {
+        const NetSession::Path path = session->GetPath();
+        framework->Output(std::string("Path to the other player: ") +
+                          (path == NetSession::DIRECT    ? "direct"
+                           : path == NetSession::RELAYED ? "relayed through the match server"
+                                                         : "none") +
+                          "!");
+    }
 }
 
 int NetworkInput::GetOwnPlayer() const {
+    if (inRoom) {
+        return room.code.empty() ? 0 : 1;
+    }
     return joinHost.empty() ? 0 : 1;
 }
 
@@ -117,7 +171,7 @@ std::string NetworkInput::GetFigures() const {
 std::string NetworkInput::GetNotice() const {
     switch (session->GetPhase()) {
         case NetSession::WAITING:
-            if (joinHost.empty()) {
+            if (joinHost.empty() && !inRoom) {
                 return Message() + "\n" + InvitationText(addresses, port) +
                        "\nPress Escape to leave.";
             }

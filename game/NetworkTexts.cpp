@@ -26,6 +26,29 @@ std::string NetworkFailureText(const NetSession& session, const std::string& joi
     return "";
 }
 
+// Why a match through a room ended where no match at an address can;
+// server and port are the match server's.
+std::string RoomEndingText(const NetSession& session, const std::string& server, Uint16 port) {
+    const std::string at = server + ":" + std::to_string(port);
+    switch (session.GetEnding()) {
+        case NetSession::ROOM_NOT_FOUND:
+            return "There is no room " + session.GetRoomCode() +
+                   " on the match server: check the code with the other player.";
+        case NetSession::ROOM_FULL:
+            return "The room " + session.GetRoomCode() + " already has two players.";
+        case NetSession::SERVER_SILENT:
+            return "The match server at " + at +
+                   " does not answer: check the address, or start one with quellor-server.";
+        case NetSession::SERVER_BUSY:
+            return "The match server at " + at + " is busy: try again in a minute.";
+        case NetSession::SERVER_STOPPING:
+            return "The match server at " + at + " is shutting down.";
+        default:
+            break;
+    }
+    return "";
+}
+
 std::string EndingText(const NetSession& session, const std::string& joinHost, Uint16 port,
                        const std::string& ownVersion, Uint16 ownProtocol) {
     switch (session.GetEnding()) {
@@ -45,6 +68,12 @@ std::string EndingText(const NetSession& session, const std::string& joinHost, U
                    std::to_string(session.GetDivergedStep()) + ".";
         case NetSession::NO_NETWORK:
             return NetworkFailureText(session, joinHost, port);
+        case NetSession::ROOM_NOT_FOUND:
+        case NetSession::ROOM_FULL:
+        case NetSession::SERVER_SILENT:
+        case NetSession::SERVER_BUSY:
+        case NetSession::SERVER_STOPPING:
+            return RoomEndingText(session, joinHost, port);
         case NetSession::NOT_ENDED:
             break;
     }
@@ -100,6 +129,51 @@ std::string NetworkMessage(const NetSession& session, const std::string& joinHos
             break;
         case NetSession::ENDED:
             return EndingText(session, joinHost, port, ownVersion, ownProtocol);
+    }
+    return "";
+}
+
+std::string RoomMessage(const NetSession& session, const std::string& server, Uint16 serverPort,
+                        const std::string& ownVersion, Uint16 ownProtocol) {
+    if (session.GetPhase() == NetSession::ENDED) {
+        if (session.GetEnding() == NetSession::VERSION_MISMATCH && session.GetPeerProtocol() == 0) {
+            // The server refused the room for the creator's protocol, before
+            // the other side could say its versions.
+            return "The room's creator runs another version of the game than this one (game "
+                   "version " +
+                   ownVersion + " with protocol " + std::to_string(ownProtocol) + ").";
+        }
+        return EndingText(session, server, serverPort, ownVersion, ownProtocol);
+    }
+    switch (session.GetRoomStage()) {
+        case NetSession::REACHING_SERVER:
+            return "Reaching the server...";
+        case NetSession::WAITING_FOR_PLAYER:
+            return "Room code: " + session.GetRoomCode() +
+                   "\nTell the other player to start: quellor --online " + session.GetRoomCode() +
+                   "\nWaiting for the other player...";
+        case NetSession::REACHING_PLAYER:
+            return "Connecting to the other player...";
+        case NetSession::IN_MATCH:
+            if (session.GetPhase() == NetSession::WAITING) {
+                return "Connecting to the other player...";
+            }
+            break;
+        case NetSession::NO_ROOM:
+            break;
+    }
+    return "";
+}
+
+std::string PathText(const NetSession& session) {
+    const std::string trip = ", " + std::to_string(session.GetRoundTrip()) + " ms";
+    switch (session.GetPath()) {
+        case NetSession::DIRECT:
+            return "Direct" + trip;
+        case NetSession::RELAYED:
+            return "Relayed" + trip;
+        case NetSession::NO_PATH:
+            break;
     }
     return "";
 }

@@ -33,3 +33,13 @@ std::string OwnPlayerText(int side);
 // The network figures of a match in play: round trip, frames held back and
 // rewinds.
 std::string NetworkFiguresText(Uint32 roundTrip, Uint64 stalledFrames, Uint64 rewinds);
+
+// The screen's text for a match through a room on the match server at
+// server:serverPort: the room's stage (with the code to pass on while the
+// creator waits), nothing once the match is played, or why it ended.
+std::string RoomMessage(const NetSession& session, const std::string& server, Uint16 serverPort,
+                        const std::string& ownVersion, Uint16 ownProtocol);
+
+// The small line about a room match's path while it is played: "Direct,
+// 23 ms" or "Relayed, 61 ms" (the round trip); empty before a path is found.
+std::string PathText(const NetSession& session);

@@ -5,6 +5,12 @@
 #include "Framework.h"
 #include "NetworkPort.h"
 
+namespace {
+// Why N or a code does nothing without a match server.
+const char* const NO_SERVER =
+    "Rooms need a match server: start the game with --server HOST[:PORT].";
+}  // namespace
+
 OnlineMenu::OnlineMenu(Mode mode, const LanSettings& lan, bool roomsOffered)
     : mode(mode), lan(lan), roomsOffered(roomsOffered) {}
 
@@ -60,7 +66,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
     if (framework->KeyIsPressed(SDLK_RETURN, true)) {
         if (mode == ONLINE && code.size() == CODE_LENGTH) {
             if (!roomsOffered) {
-                refusal = "Rooms need a match server, which this game cannot reach yet.";
+                refusal = NO_SERVER;
                 return choice;
             }
             choice.what = Choice::JOIN_ROOM;
@@ -89,7 +95,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
     }
     if (code.empty() && typed == 'N') {
         if (!roomsOffered) {
-            refusal = "Rooms need a match server, which this game cannot reach yet.";
+            refusal = NO_SERVER;
             return choice;
         }
         choice.what = Choice::CREATE_ROOM;

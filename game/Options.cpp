@@ -51,6 +51,13 @@ const OptionEntry OPTION_TABLE[] = {
      "join the game hosted on the machine HOST, as player 2;\n"
      "without HOST, pick one of the games found on the local\n"
      "network"},
+    {"--online", "[CODE]", &Options::online, &Options::roomCode, nullptr,
+     "play over the internet through a match server: without\n"
+     "CODE create a room and show its code to pass on, with\n"
+     "CODE join the room of the player who passed it on"},
+    {"--server", "HOST[:PORT]", nullptr, &Options::serverAddress, nullptr,
+     "the match server of --online (UDP port PORT, 24611 by\n"
+     "default); quellor-server runs one"},
     {"--computer", "[LEVEL]", &Options::computer, &Options::computerLevelName, nullptr,
      "play alone: you are player 1 (either key set or a pad),\n"
      "the computer player 2; LEVEL is easy, normal (the\n"
@@ -103,7 +110,90 @@ bool ParsePort(const std::string& text, unsigned* port) {
     return true;
 }
 
+// HOST or HOST:PORT into its parts; an IPv6 address with a port is written
+// in brackets ([::1]:PORT). False for a bad port or no HOST.
+bool SplitHostPort(const std::string& address, std::string* host, unsigned* port) {
+    std::string::size_type colon = address.rfind(':');
+    if (!address.empty() && address[0] == '[') {
+        const std::string::size_type close = address.find(']');
+        if (close == std::string::npos || (close + 1 != address.size() && close + 1 != colon)) {
+            return false;
+        }
+        *host = address.substr(1, close - 1);
+        colon = close + 1 == address.size() ? std::string::npos : colon;
+    } else if (colon != std::string::npos && address.find(':') != colon) {
+        // Several colons and no brackets: an IPv6 address without a port.
+        *host = address;
+        colon = std::string::npos;
+    } else {
+        *host = address.substr(0, colon);
+    }
+    if (colon != std::string::npos && !ParsePort(address.substr(colon + 1), port)) {
+        return false;
+    }
+    return !host->empty();
+}
+
+// The characters of a room code: no 0, O, 1 or I, which are easily mixed up.
+const char* const ROOM_CODE_CHARACTERS = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+const size_t ROOM_CODE_LENGTH = 6;
+
+// A room code as typed, in capitals; false when it is not one.
+bool ReadRoomCode(const std::string& text, std::string* code) {
+    if (text.size() != ROOM_CODE_LENGTH) {
+        return false;
+    }
+    std::string result;
+    for (char c : text) {
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (std::strchr(ROOM_CODE_CHARACTERS, upper) == nullptr || upper == '\0') {
+            return false;
+        }
+        result += upper;
+    }
+    *code = result;
+    return true;
+}
+
 }  // namespace
+
+bool Options::ParseOnline(std::string* error) {
+    const bool elsewhere = hosting || joining || computer || !replayFile.empty();
+    if (!online && elsewhere) {
+        if (!serverAddress.empty()) {
+            *error = "option --server goes with --online";
+            return false;
+        }
+        return true;
+    }
+    if (online && elsewhere) {
+        *error = "option --online excludes --host, --join, --computer and --replay";
+        return false;
+    }
+    if (!roomCode.empty() && !ReadRoomCode(roomCode, &roomCode)) {
+        *error = "option --online needs a CODE of 6 letters and digits (no 0, O, 1 or I), not \"" +
+                 roomCode + "\"";
+        return false;
+    }
+    serverPort = DEFAULT_SERVER_PORT;
+    const std::string address = serverAddress.empty() ? DEFAULT_SERVER : serverAddress;
+    // Without --online the server is the title's online screen's, if any.
+    if (address.empty() && !online) {
+        return true;
+    }
+    if (address.empty()) {
+        *error =
+            "option --online needs a match server: start one with quellor-server and give its "
+            "address with --server HOST[:PORT]";
+        return false;
+    }
+    if (!SplitHostPort(address, &serverHost, &serverPort)) {
+        *error = "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"" +
+                 address + "\"";
+        return false;
+    }
+    return true;
+}
 
 bool Options::ParseNetwork(std::string* error) {
     port = DEFAULT_PORT;
@@ -236,7 +326,7 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
         *error = "options --fullscreen and --window exclude each other";
         return false;
     }
-    return ParseNetwork(error) && ParseComputer(error);
+    return ParseNetwork(error) && ParseOnline(error) && ParseComputer(error);
 }
 
 void Options::ResolveFilesFrom(const std::string& startDir) {

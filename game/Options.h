@@ -32,6 +32,19 @@ struct Options {
     std::string joinHost;
     unsigned port = 0;
 
+    // A match through a room on a match server: --online creates one (online
+    // true), --online CODE joins one (roomCode set, in capitals); --server
+    // HOST[:PORT] picks the server (serverHost, serverPort), else
+    // DEFAULT_SERVER at DEFAULT_SERVER_PORT (NetworkPort.h). Without
+    // --online (and without --host, --join, --computer or --replay) the
+    // server is the one of the title's online screen; serverHost is empty
+    // where there is none.
+    bool online = false;
+    std::string roomCode;
+    std::string serverAddress;
+    std::string serverHost;
+    unsigned serverPort = 0;
+
     // A match against the computer: --computer [LEVEL] (computer true);
     // computerLevel is NORMAL unless a level is given.
     bool computer = false;
@@ -45,7 +58,8 @@ struct Options {
     // "--name=VALUE" (an optional value only when it does not start with
     // "--"). On an unknown option, a missing or wrong value, an option given
     // twice, a bad port or level or options that exclude each other
-    // (--fullscreen and --window; --host, --join, --computer and --replay)
+    // (--fullscreen and --window; --host, --join, --online, --computer and
+    // --replay; --server without --online)
     // returns false and sets error to a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the
@@ -65,6 +79,9 @@ struct Options {
 private:
     // Checks the network options and sets joinHost and port from them.
     bool ParseNetwork(std::string* error);
+    // Checks --online and --server and sets roomCode, serverHost and
+    // serverPort from them.
+    bool ParseOnline(std::string* error);
     // Checks --computer and sets computerLevel from it.
     bool ParseComputer(std::string* error);
 };

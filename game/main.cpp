@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
     const bool twoAtTheKeyboard =
-        !replaying && !options.computer && !options.hosting && !options.joining;
+        !replaying && !options.computer && !options.hosting && !options.joining && !options.online;
     // --join without an address: the game is picked from those found on the
     // local network, on the title screen.
     const bool pickFromLan = options.joining && options.joinHost.empty();
@@ -83,8 +83,14 @@ int main(int argc, char* argv[]) {
     } else if (!twoAtTheKeyboard && !options.computer && !pickFromLan) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
-        source.reset(
-            new NetworkInput(session.get(), options.joinHost, static_cast<Uint16>(options.port)));
+        if (options.online) {
+            const NetworkInput::Room room = {
+                options.serverHost, static_cast<Uint16>(options.serverPort), options.roomCode};
+            source.reset(new NetworkInput(session.get(), room));
+        } else {
+            source.reset(new NetworkInput(session.get(), options.joinHost,
+                                          static_cast<Uint16>(options.port)));
+        }
     } else if (options.computer) {
         source.reset(new ComputerInput(options.computerLevel));
     } else {
@@ -113,15 +119,20 @@ int main(int argc, char* argv[]) {
             }
         };
     }
-    // A network match chosen on the title screen: a game on the local network.
+    // A network match chosen on the title screen: a game on the local
+    // network, or a room on the match server (--server, or the one built in).
     std::unique_ptr<InputSource> playingOnline;
     auto playNetwork = [&](const OnlineMenu::Choice& choice) {
-        if (choice.what != OnlineMenu::Choice::JOIN_GAME) {
-            return;
-        }
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
-        playingOnline.reset(new NetworkInput(session.get(), choice.host, choice.port));
+        if (choice.what == OnlineMenu::Choice::JOIN_GAME) {
+            playingOnline.reset(new NetworkInput(session.get(), choice.host, choice.port));
+        } else {
+            const NetworkInput::Room room = {
+                options.serverHost, static_cast<Uint16>(options.serverPort),
+                choice.what == OnlineMenu::Choice::JOIN_ROOM ? choice.code : std::string()};
+            playingOnline.reset(new NetworkInput(session.get(), room));
+        }
         game->SetSource(playingOnline.get());
     };
     if (!replaying) {
@@ -129,9 +140,10 @@ int main(int argc, char* argv[]) {
         if (pickFromLan) {
             title->StartWithLanList(playNetwork);
         } else if (twoAtTheKeyboard) {
-            title->OfferNetwork(playNetwork, false);
-        } else if (options.hosting || options.joining) {
-            title->SetNote(OwnPlayerText(options.hosting ? 0 : 1));
+            title->OfferNetwork(playNetwork, !options.serverHost.empty());
+        } else if (options.hosting || options.joining || options.online) {
+            const bool first = options.hosting || (options.online && options.roomCode.empty());
+            title->SetNote(OwnPlayerText(first ? 0 : 1));
         }
         framework->AddState(title);
     }

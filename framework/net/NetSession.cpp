@@ -42,6 +42,10 @@ struct NetSession::Impl {
 
     bool Host(Uint16 port, Uint32 now);
     bool Join(const std::string& host, Uint16 port, Uint32 now);
+    bool OpenRoom(const std::string& server, Uint16 serverPort, bool create,
+                  const std::string& code, Uint32 now);
+    // Takes the room link's news: its stage, code and path, or its end.
+    void FollowRoom(Uint32 now);
     void RunFrame(Uint16 localInput, Uint32 now, NetGame* game);
     Uint64 GetBytesSent() const;
     Uint32 GetRoundTrip() const;
@@ -82,6 +86,13 @@ struct NetSession::Impl {
     // Joiner: tries in a row that ended before the host answered.
     Uint32 unansweredTries;
     Uint32 reconnectAt;
+    // In a room: where it stands, its code and the match's path; when the
+    // server was first asked (for serverSilenceLimit).
+    bool inRoom;
+    RoomStage roomStage;
+    std::string roomCode;
+    Path path;
+    Uint32 roomAskedAt;
     Uint32 lastHeard;
     StepSync sync;
     // How many of this side's inputs the other side holds.
@@ -109,6 +120,10 @@ NetSession::Impl::Impl(const Config& config)
       connected(false),
       unansweredTries(0),
       reconnectAt(0),
+      inRoom(false),
+      roomStage(NO_ROOM),
+      path(NO_PATH),
+      roomAskedAt(0),
       lastHeard(0),
       sync(0, config.inputDelay, config.maxPrediction),
       remoteAck(0),
@@ -188,6 +203,82 @@ bool NetSession::Impl::Join(const std::string& host, Uint16 port, Uint32 now) {
     return true;
 }
 
+bool NetSession::Impl::OpenRoom(const std::string& server, Uint16 serverPort, bool create,
+                                const std::string& code, Uint32 now) {
+    localSide = create ? 0 : 1;
+    sync = StepSync(localSide, config.inputDelay, config.maxPrediction);
+    inRoom = true;
+    roomStage = REACHING_SERVER;
+    roomAskedAt = now;
+    Platform::NetRoomRequest request;
+    request.create = create;
+    for (char c : code) {
+        request.code += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    request.protocol = config.protocol;
+    request.gameVersion = config.gameVersion;
+    request.tryDirect = config.tryDirect;
+    roomCode = request.code;
+    Platform::NetFailure why = Platform::NET_OK;
+    link = Platform::NetOpenRoom(server, serverPort, request, &why);
+    if (link == nullptr) {
+        Fail(why);
+        return false;
+    }
+    lastHeard = now;
+    return true;
+}
+
+void NetSession::Impl::FollowRoom(Uint32 now) {
+    Platform::NetRoomState state;
+    Platform::NetGetRoomState(link, &state);
+    roomCode = state.code;
+    switch (state.stage) {
+        case Platform::ROOM_REACHING_SERVER:
+            roomStage = REACHING_SERVER;
+            break;
+        case Platform::ROOM_WAITING_FOR_PLAYER:
+            roomStage = WAITING_FOR_PLAYER;
+            break;
+        case Platform::ROOM_REACHING_PLAYER:
+            roomStage = REACHING_PLAYER;
+            break;
+        case Platform::ROOM_DIRECT:
+            roomStage = IN_MATCH;
+            path = DIRECT;
+            break;
+        case Platform::ROOM_RELAYED:
+            roomStage = IN_MATCH;
+            path = RELAYED;
+            break;
+    }
+    switch (state.end) {
+        case Platform::ROOM_OPEN:
+            break;
+        case Platform::ROOM_NO_SUCH_ROOM:
+            End(ROOM_NOT_FOUND);
+            break;
+        case Platform::ROOM_IS_FULL:
+            End(ROOM_FULL);
+            break;
+        case Platform::ROOM_SERVER_BUSY:
+            End(SERVER_BUSY);
+            break;
+        case Platform::ROOM_OTHER_VERSION:
+            End(VERSION_MISMATCH);
+            break;
+        case Platform::ROOM_SERVER_LOST:
+            End(SERVER_SILENT);
+            break;
+        case Platform::ROOM_SERVER_STOPPING:
+            End(SERVER_STOPPING);
+            break;
+    }
+    if (roomStage == REACHING_SERVER && now - roomAskedAt > config.serverSilenceLimit) {
+        End(SERVER_SILENT);
+    }
+}
+
 void NetSession::Impl::Reconnect(Uint32 now) {
     Platform::NetClose(link);
     Platform::NetFailure why = Platform::NET_OK;
@@ -262,6 +353,13 @@ void NetSession::Impl::HandleConnected(int peer, Uint32 now) {
 
 void NetSession::Impl::HandleDisconnected(int peer, Uint32 now) {
     pendingPeers.erase(peer);
+    if (inRoom) {
+        // A room's other player has no second try: the path to it is gone.
+        if (peer == matchPeer || phase == WAITING) {
+            End(PEER_LEFT);
+        }
+        return;
+    }
     if (localSide == 1 && phase == WAITING) {
         // Nobody answered (yet): the host may still be on its title screen.
         connected = false;
@@ -375,6 +473,9 @@ void NetSession::Impl::Poll(Uint32 now) {
         } else {
             ++it;
         }
+    }
+    if (inRoom && link != nullptr) {
+        FollowRoom(now);
     }
     if (localSide == 1 && phase == WAITING && !connected && reconnectAt != 0 &&
         static_cast<Sint32>(now - reconnectAt) >= 0) {
@@ -497,6 +598,27 @@ bool NetSession::Host(Uint16 port, Uint32 now) {
 
 bool NetSession::Join(const std::string& host, Uint16 port, Uint32 now) {
     return impl->Join(host, port, now);
+}
+
+bool NetSession::CreateRoom(const std::string& server, Uint16 serverPort, Uint32 now) {
+    return impl->OpenRoom(server, serverPort, true, "", now);
+}
+
+bool NetSession::JoinRoom(const std::string& server, Uint16 serverPort, const std::string& code,
+                          Uint32 now) {
+    return impl->OpenRoom(server, serverPort, false, code, now);
+}
+
+const std::string& NetSession::GetRoomCode() const {
+    return impl->roomCode;
+}
+
+NetSession::RoomStage NetSession::GetRoomStage() const {
+    return impl->roomStage;
+}
+
+NetSession::Path NetSession::GetPath() const {
+    return impl->path;
 }
 
 void NetSession::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {

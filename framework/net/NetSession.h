@@ -18,9 +18,15 @@
 /// It writes only technical lines to the log (Framework::Log): a malformed
 /// packet dropped, a third machine turned away.
 ///
+/// Instead of hosting or joining at an address, the two machines may meet in
+/// a room on a match server (CreateRoom, JoinRoom): the server passes each
+/// side's addresses to the other, both try to reach the other directly, and
+/// when that fails the server relays the match's packets. The match above
+/// is the same whichever path it takes (GetPath).
+///
 /// The session owns its network link and closes it when destroyed; the game
 /// it plays is borrowed for each RunFrame. One session plays one match:
-/// call Host or Join once.
+/// call Host, Join, CreateRoom or JoinRoom once.
 #pragma once
 
 #include <SDL.h>
@@ -59,6 +65,13 @@ public:
         /// The game's step length in milliseconds, to tell steps from
         /// round trips when the session holds a fast side back.
         Uint32 stepLength = 40;
+        /// Milliseconds (of RunFrame's now) a room's server may take to
+        /// answer before the session ends with SERVER_SILENT.
+        Uint32 serverSilenceLimit = 5000;
+        /// Whether a room's two sides try to reach each other directly
+        /// before asking the server to relay; false goes through the relay
+        /// at once (to test or diagnose the relay).
+        bool tryDirect = true;
     };
     /// Where the match stands.
     enum Phase {
@@ -73,7 +86,26 @@ public:
         VERSION_MISMATCH,  ///< The versions differ (GetPeerProtocol, GetPeerGameVersion).
         MATCH_FULL,        ///< The host already has its other player (joiner only).
         DIVERGED,          ///< The states differ at GetDivergedStep.
-        NO_NETWORK         ///< The network could not be used; GetNetworkFailure says why.
+        NO_NETWORK,        ///< The network could not be used; GetNetworkFailure says why.
+        ROOM_NOT_FOUND,    ///< The server has no room with the code given to JoinRoom.
+        ROOM_FULL,         ///< The room already has its two players.
+        SERVER_SILENT,     ///< The server did not answer within serverSilenceLimit, or went.
+        SERVER_BUSY,       ///< The server turned this side away: too many rooms or requests.
+        SERVER_STOPPING    ///< The server shuts down (before the match, or while it relays).
+    };
+    /// How the match's packets travel, in a room.
+    enum Path {
+        NO_PATH,  ///< Not (yet) in a room's match, or not in a room at all.
+        DIRECT,   ///< Straight between the two machines.
+        RELAYED   ///< Through the room's server.
+    };
+    /// Where a room stands.
+    enum RoomStage {
+        NO_ROOM,             ///< The session hosts or joins at an address, or has not begun.
+        REACHING_SERVER,     ///< Asking the server for the room.
+        WAITING_FOR_PLAYER,  ///< The room is made; the other player has not joined it yet.
+        REACHING_PLAYER,     ///< Both are in; trying the direct paths, then the relay.
+        IN_MATCH             ///< A path is found (GetPath); the match goes on as usual.
     };
     /// Why the network could not be used, with NO_NETWORK.
     enum NetworkFailure {
@@ -106,6 +138,16 @@ public:
     /// the host is there. False when the name is unknown or no socket can be
     /// opened: the session has then ended with NO_NETWORK.
     bool Join(const std::string& host, Uint16 port, Uint32 now);
+    /// Asks the match server at server (a name or an address) and UDP
+    /// serverPort for a room: this side plays as side 0; GetRoomCode gives
+    /// the room's code, to pass on, once the server made it. False when the
+    /// name is unknown or no socket can be opened: the session has then
+    /// ended with NO_NETWORK.
+    bool CreateRoom(const std::string& server, Uint16 serverPort, Uint32 now);
+    /// Joins the room with code (6 characters, any case) on the match
+    /// server: this side plays as side 1. False as for CreateRoom.
+    bool JoinRoom(const std::string& server, Uint16 serverPort, const std::string& code,
+                  Uint32 now);
 
     /// Everything one frame of the match does: handles what arrived, takes
     /// this frame's local input, puts wrong guesses right (LoadStep and
@@ -130,6 +172,14 @@ public:
     /// The other side's game version, from its handshake; empty until it
     /// arrived.
     const std::string& GetPeerGameVersion() const;
+    /// The room's code in capitals: the creator's once the server made the
+    /// room, the joiner's as given. Empty before, and outside rooms.
+    const std::string& GetRoomCode() const;
+    /// Where a room stands; NO_ROOM outside rooms.
+    RoomStage GetRoomStage() const;
+    /// How the match's packets travel; NO_PATH until a room's match found
+    /// one, and outside rooms.
+    Path GetPath() const;
     /// The first compared step whose states differed, once DIVERGED.
     Uint32 GetDivergedStep() const;
     /// How many saved states the game must keep for LoadStep and
@@ -162,7 +212,8 @@ public:
     /// Bytes sent, the network library's headers included.
     Uint64 GetBytesSent() const;
     /// The mean round trip to the other side in milliseconds; 0 before it
-    /// is known.
+    /// is known. Relayed, twice this side's round trip to the server: the
+    /// other side's own leg is taken to be as long.
     Uint32 GetRoundTrip() const;
     /// Frames in which this side held back so as not to run ahead of the other.
     Uint64 GetStalledFrames() const;

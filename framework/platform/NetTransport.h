@@ -7,6 +7,13 @@
 // A link is owned by whoever opened it and ends with NetClose. Peers are
 // small numbers from 0, valid from their CONNECTED event to their
 // DISCONNECTED one.
+//
+// A room link (NetOpenRoom) meets the other player through a match server:
+// one UDP socket talks to the server and then to the other player, first
+// directly (every address the server passed on is tried at once), through
+// the server's relay when no direct path opens within a few seconds. The
+// other player is peer 0 of the link, with its CONNECTED event once a path
+// is found, whichever it is; NetGetRoomState tells the rest.
 #pragma once
 
 #include <SDL.h>
@@ -48,6 +55,55 @@ NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure);
 // follows from NetPoll. Null and why in failure when the name is unknown or
 // no socket can be opened.
 NetLink* NetConnect(const std::string& host, Uint16 port, Uint32 timeoutMs, NetFailure* failure);
+// What a room link asks the server for.
+struct NetRoomRequest {
+    // Creates a room (this side becomes its first player), or joins the one
+    // with code (6 characters from the server's alphabet, in capitals).
+    bool create = true;
+    std::string code;
+    // This side's versions; the server refuses a joiner whose protocol is
+    // not the creator's.
+    Uint16 protocol = 0;
+    std::string gameVersion;
+    // False skips the direct attempt and asks for the relay at once: a test
+    // and diagnostic switch.
+    bool tryDirect = true;
+};
+
+// Where a room link stands.
+enum NetRoomStage {
+    ROOM_REACHING_SERVER,
+    ROOM_WAITING_FOR_PLAYER,
+    ROOM_REACHING_PLAYER,
+    ROOM_DIRECT,
+    ROOM_RELAYED
+};
+// Why a room link gave up; ROOM_OPEN while it has not.
+enum NetRoomEnd {
+    ROOM_OPEN,
+    ROOM_NO_SUCH_ROOM,
+    ROOM_IS_FULL,
+    ROOM_SERVER_BUSY,
+    ROOM_OTHER_VERSION,
+    ROOM_SERVER_LOST,
+    ROOM_SERVER_STOPPING
+};
+struct NetRoomState {
+    NetRoomStage stage;
+    NetRoomEnd end;
+    // The room's code, null-terminated; empty until the server made it.
+    char code[8];
+};
+
+// Opens a room link: one socket on a free port of every interface, which
+// connects to the match server at server (a name or an IPv4 address) and
+// port and asks it for the room. Null and why in failure as for NetConnect.
+NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomRequest& request,
+                     NetFailure* failure);
+// Where a room link stands, as of the last NetPoll. A link that did not
+// come from NetOpenRoom stays ROOM_REACHING_SERVER.
+void NetGetRoomState(NetLink* link, NetRoomState* state);
+
 // The next event, without waiting; false when there is none.
 bool NetPoll(NetLink* link, NetEvent* event);
 // Queues a packet for the peer (sent at the next NetPoll or NetFlush).
@@ -58,7 +114,8 @@ void NetFlush(NetLink* link);
 void NetDrop(NetLink* link, int peer);
 // Sets how long a peer may stay silent before it counts as gone.
 void NetSetTimeout(NetLink* link, int peer, Uint32 timeoutMs);
-// The peer's mean round trip in milliseconds.
+// The peer's mean round trip in milliseconds. A room link's relayed peer 0:
+// twice the round trip to the server.
 Uint32 NetRoundTrip(NetLink* link, int peer);
 // Bytes this link has sent, headers of the network library included.
 Uint64 NetBytesSent(NetLink* link);

@@ -112,7 +112,8 @@ TEST_F(OnlineMenuTest, ACodeTakesOnlyItsCharactersAndJoinsWhenWholeAndNCreatesAR
 }
 
 TEST_F(OnlineMenuTest, WithoutAMatchServerRoomsAreRefusedInWords) {
-    const std::string refusal = "Rooms need a match server, which this game cannot reach yet.";
+    const std::string refusal =
+        "Rooms need a match server: start the game with --server HOST[:PORT].";
     OnlineMenu menu(OnlineMenu::ONLINE, Loopback(3), false);
     menu.Open(SDL_GetTicks());
     EXPECT_EQ(Press(menu, SDLK_n).what, Choice::NONE);

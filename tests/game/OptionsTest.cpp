@@ -282,11 +282,84 @@ TEST(OptionsTest, TheComputerOptionGivesItsLevelNormalUnlessNamed) {
     }
 }
 
+TEST(OptionsTest, OnlineCreatesOrJoinsARoomOnTheServerGiven) {
+    const struct {
+        std::vector<const char*> args;
+        const char* code;
+        const char* server;
+        unsigned serverPort;
+    } cases[] = {
+        {{"--online", "--server", "rooms.example"}, "", "rooms.example", DEFAULT_SERVER_PORT},
+        {{"--online", "abc234", "--server", "10.0.0.2:5000"}, "ABC234", "10.0.0.2", 5000},
+        {{"--server=127.0.0.1:1", "--online=XYZ789", "--record", "m.qrp"},
+         "XYZ789",
+         "127.0.0.1",
+         1},
+        {{"--online", "--server", "[::1]:24"}, "", "::1", 24},
+        {{"--online", "--server", "::1"}, "", "::1", DEFAULT_SERVER_PORT},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
+        EXPECT_TRUE(options.online);
+        EXPECT_EQ(options.roomCode, c.code);
+        EXPECT_EQ(options.serverHost, c.server);
+        EXPECT_EQ(options.serverPort, c.serverPort);
+    }
+    // Alone, --server names the server of the title's online screen.
+    Options titleServer;
+    std::string error;
+    ASSERT_TRUE(ParseArgs({"--server", "rooms.example:7"}, &titleServer, &error)) << error;
+    EXPECT_FALSE(titleServer.online);
+    EXPECT_EQ(titleServer.serverHost, "rooms.example");
+    EXPECT_EQ(titleServer.serverPort, 7u);
+    const std::string excludes = "option --online excludes --host, --join, --computer and --replay";
+    const std::string needsCode =
+        "option --online needs a CODE of 6 letters and digits (no 0, O, 1 or I), not ";
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } wrong[] = {
+        {{"--online", "--host", "--server", "s"}, excludes},
+        {{"--join", "box", "--online", "--server", "s"}, excludes},
+        {{"--online", "--computer", "--server", "s"}, excludes},
+        {{"--online", "--replay", "m.qrp", "--server", "s"}, excludes},
+        {{"--online", "ABC10O", "--server", "s"}, needsCode + "\"ABC10O\""},
+        {{"--online", "ABCDE", "--server", "s"}, needsCode + "\"ABCDE\""},
+        {{"--online", "ABCDEFG", "--server", "s"}, needsCode + "\"ABCDEFG\""},
+        {{"--server", "s", "--host"}, "option --server goes with --online"},
+        {{"--join", "box", "--server", "s"}, "option --server goes with --online"},
+        {{"--online", "--server", "s:0"},
+         "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"s:0\""},
+        {{"--online", "--server", ":24"},
+         "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \":24\""},
+        {{"--online", "--server", "[::1]x"},
+         "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"[::1]x\""},
+    };
+    for (const auto& c : wrong) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseArgs(c.args, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    // No server is built in: --online alone says how to get one.
+    if (std::string(DEFAULT_SERVER).empty()) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(ParseArgs({"--online"}, &options, &error));
+        EXPECT_EQ(error,
+                  "option --online needs a match server: start one with quellor-server and give "
+                  "its address with --server HOST[:PORT]");
+    }
+}
+
 TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
               "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
-              "               [--host [PORT]] [--join [HOST[:PORT]]] [--computer [LEVEL]]\n"
+              "               [--host [PORT]] [--join [HOST[:PORT]]] [--online [CODE]]\n"
+              "               [--server HOST[:PORT]] [--computer [LEVEL]]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
     for (const char* line :
@@ -296,7 +369,9 @@ TEST(OptionsTest, UsageAndHelpListEveryOption) {
           "\n  --fullscreen       start", "\n  --window           start",
           "\n  --no-sound         start", "\n  --redraw-limit N   after",
           "\n  --host [PORT]      wait", "\n  --join [HOST[:PORT]] join",
-          "\n                     network\n", "\n  --computer [LEVEL] play alone",
+          "\n                     network\n", "\n  --online [CODE]    play over the internet",
+          "\n  --server HOST[:PORT] the match server of --online",
+          "\n  --computer [LEVEL] play alone",
           "\n                     default) or hard. C on the title screen starts it at normal\n"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }

@@ -15,6 +15,17 @@ NetLink* NetConnect(const std::string&, Uint16, Uint32, NetFailure* failure) {
     return nullptr;
 }
 
+NetLink* NetOpenRoom(const std::string&, Uint16, const NetRoomRequest&, NetFailure* failure) {
+    *failure = NET_UNAVAILABLE;
+    return nullptr;
+}
+
+void NetGetRoomState(NetLink*, NetRoomState* state) {
+    state->stage = ROOM_REACHING_SERVER;
+    state->end = ROOM_OPEN;
+    state->code[0] = '\0';
+}
+
 bool NetPoll(NetLink*, NetEvent*) {
     return false;
 }

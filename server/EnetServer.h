@@ -1,0 +1,56 @@
+// The match server's network side: one ENet host on a UDP port of every IPv4
+// address, its events handed to a RoomServer, and RoomServer's packets sent
+// (the ServerLink). Relayed packets are passed on as ENet received them, not
+// copied; ENet reports when it lets go of one, and RoomServer's count of the
+// bytes queued towards each player follows.
+//
+// Owns the ENet host (and ENet's library state while it is open).
+#pragma once
+
+#include <enet/enet.h>
+
+#include <csignal>
+#include <vector>
+
+#include "RoomServer.h"
+#include "ServerLimits.h"
+#include "ServerLink.h"
+
+class EnetServer : public ServerLink {
+public:
+    explicit EnetServer(const ServerLimits& limits);
+    ~EnetServer() override;
+    EnetServer(const EnetServer&) = delete;
+    EnetServer& operator=(const EnetServer&) = delete;
+
+    // Binds port (0: a free one) on every IPv4 address; false when ENet or
+    // the port cannot be had.
+    bool Open(Uint16 port);
+    // The bound port.
+    Uint16 Port() const;
+    // Serves rooms until *stop turns non-zero, then sends STOPPING to every
+    // player, waits at most ServerLimits::stopWaitMs for them to go, and
+    // closes the host. rooms must be the one whose link this is.
+    void Run(const volatile std::sig_atomic_t* stop, RoomServer* rooms);
+
+    void Send(int player, const Uint8* data, size_t size, bool reliable) override;
+    void Drop(int player) override;
+
+private:
+    // Where a relayed packet's release is reported: fixed per slot.
+    struct Slot {
+        RoomServer* rooms;
+        int player;
+    };
+    static void RelayedPacketFreed(ENetPacket* packet);
+
+    void Handle(const ENetEvent& event, Uint32 now);
+    void Serve(Uint32 waitMs);
+    void Close();
+
+    ServerLimits limits;
+    ENetHost* host;
+    bool enetStarted;
+    RoomServer* rooms;
+    std::vector<Slot> slots;
+};

@@ -1,0 +1,359 @@
+#include "RoomServer.h"
+
+#include <algorithm>
+#include <cstring>
+
+RoomServer::RoomServer(const ServerLimits& limits, ServerLink* link, ServerStats* stats,
+                       RoomCodes::RandomSource random)
+    : limits(limits),
+      link(link),
+      stats(stats),
+      codes(random),
+      creations(limits.createBurst, limits.createPerSecond, limits.maxTrackedAddresses),
+      joins(limits.joinBurst, limits.joinPerSecond, limits.maxTrackedAddresses),
+      players(static_cast<size_t>(limits.maxConnections), Player(limits)),
+      rooms(static_cast<size_t>(limits.maxRooms)),
+      playerCount(0),
+      roomCount(0),
+      lastSummary(0),
+      summaryStarted(false) {
+    freeRooms.reserve(rooms.size());
+    for (int room = limits.maxRooms - 1; room >= 0; --room) {
+        freeRooms.push_back(room);
+    }
+}
+
+bool RoomServer::IsPlayer(int player) const {
+    return player >= 0 && player < static_cast<int>(players.size()) && players[player].connected;
+}
+
+void RoomServer::Connected(int player, Uint32 host, Uint16 port, Uint32 now) {
+    if (player < 0 || player >= static_cast<int>(players.size())) {
+        return;
+    }
+    if (players[player].connected) {
+        // The slot's last player was never reported gone: it is now.
+        Disconnected(player, now);
+    }
+    Player& p = players[player];
+    p.connected = true;
+    p.leaving = false;
+    p.address = {host, port};
+    p.room = -1;
+    p.side = 0;
+    p.lastRequest = now;
+    p.malformed = 0;
+    p.localCount = 0;
+    p.relay.Reset(now);
+    ++playerCount;
+}
+
+void RoomServer::Disconnected(int player, Uint32 now) {
+    if (!IsPlayer(player)) {
+        return;
+    }
+    Player& p = players[player];
+    const int room = p.room;
+    Leave(player);
+    p.connected = false;
+    --playerCount;
+    if (room < 0) {
+        return;
+    }
+    Room& r = rooms[room];
+    const int other = r.players[1 - p.side];
+    if (r.state == WAITING || other < 0) {
+        Close(room, "left", now);
+    } else if (r.state == RELAYING) {
+        // A relayed match cannot go on without this player; the other's
+        // link to it is this server.
+        Drop(other);
+    }
+}
+
+void RoomServer::Leave(int player) {
+    Player& p = players[player];
+    if (p.room >= 0) {
+        rooms[p.room].players[p.side] = -1;
+    }
+    p.room = -1;
+}
+
+void RoomServer::Close(int room, const char* why, Uint32 now) {
+    Room& r = rooms[room];
+    if (r.state == CLOSED) {
+        return;
+    }
+    stats->RoomClosed(r.code, PathOf(r), (now - r.openedAt) / 1000, r.bytesRelayed, why);
+    for (int side = 0; side < 2; ++side) {
+        const int player = r.players[side];
+        if (player >= 0) {
+            players[player].room = -1;
+            Drop(player);
+        }
+    }
+    codes.Release(r.code);
+    r = Room();
+    freeRooms.push_back(room);
+    --roomCount;
+}
+
+void RoomServer::Drop(int player) {
+    Player& p = players[player];
+    if (p.connected && !p.leaving) {
+        p.leaving = true;
+        link->Drop(player);
+    }
+}
+
+ServerStats::Path RoomServer::PathOf(const Room& room) const {
+    switch (room.state) {
+        case WAITING:
+        case CLOSED:
+            return ServerStats::WAITING;
+        case RELAYING:
+            return ServerStats::RELAYED;
+        case PAIRED:
+            break;
+    }
+    return room.direct ? ServerStats::DIRECT : ServerStats::PAIRED;
+}
+
+int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now) {
+    if (!IsPlayer(player) || players[player].leaving) {
+        return -1;
+    }
+    RoomPacket packet;
+    if (!RoomPacket::Decode(data, size, &packet)) {
+        Misbehaved(player);
+        return -1;
+    }
+    Player& p = players[player];
+    switch (packet.kind) {
+        case RoomPacket::CREATE:
+            Create(player, packet, now);
+            return -1;
+        case RoomPacket::JOIN:
+            Join(player, packet, now);
+            return -1;
+        case RoomPacket::RELAY_ASK:
+            AskRelay(player);
+            return -1;
+        case RoomPacket::RELAY:
+            return Carry(player, size, now);
+        case RoomPacket::DIRECT:
+            if (p.room >= 0 && rooms[p.room].state == PAIRED) {
+                rooms[p.room].direct = true;
+            } else if (p.room < 0) {
+                Misbehaved(player);
+            }
+            return -1;
+        default:
+            // What only the server sends.
+            Misbehaved(player);
+            return -1;
+    }
+}
+
+void RoomServer::Misbehaved(int player) {
+    stats->Malformed();
+    if (++players[player].malformed >= limits.maxMalformed) {
+        Drop(player);
+    }
+}
+
+void RoomServer::Create(int player, const RoomPacket& packet, Uint32 now) {
+    Player& p = players[player];
+    if (p.room >= 0) {
+        Misbehaved(player);
+        return;
+    }
+    p.lastRequest = now;
+    if (!creations.Allow(p.address.host, now)) {
+        Refuse(player, RoomPacket::TOO_MANY_REQUESTS);
+        return;
+    }
+    if (freeRooms.empty()) {
+        Refuse(player, RoomPacket::SERVER_FULL);
+        return;
+    }
+    const int room = freeRooms.back();
+    Room& r = rooms[room];
+    if (!codes.Issue(room, r.code, sizeof(r.code))) {
+        Refuse(player, RoomPacket::SERVER_FULL);
+        return;
+    }
+    freeRooms.pop_back();
+    ++roomCount;
+    r.state = WAITING;
+    r.players[0] = player;
+    r.players[1] = -1;
+    r.openedAt = now;
+    r.protocol = packet.protocol;
+    std::copy(packet.gameVersion, packet.gameVersion + sizeof(r.gameVersion), r.gameVersion);
+    r.bytesRelayed = 0;
+    r.direct = false;
+    p.room = room;
+    p.side = 0;
+    p.localCount = packet.candidateCount;
+    std::copy(packet.candidates, packet.candidates + packet.candidateCount, p.locals);
+    stats->RoomOpened(r.code);
+
+    RoomPacket created;
+    created.kind = RoomPacket::CREATED;
+    std::copy(r.code, r.code + sizeof(r.code), created.code);
+    Send(player, created);
+}
+
+void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
+    Player& p = players[player];
+    if (p.room >= 0) {
+        Misbehaved(player);
+        return;
+    }
+    p.lastRequest = now;
+    if (!joins.Allow(p.address.host, now)) {
+        Refuse(player, RoomPacket::TOO_MANY_REQUESTS);
+        return;
+    }
+    const int room = codes.Find(packet.code);
+    if (room < 0) {
+        Refuse(player, RoomPacket::NO_SUCH_ROOM);
+        return;
+    }
+    Room& r = rooms[room];
+    if (r.state != WAITING) {
+        Refuse(player, RoomPacket::ROOM_FULL);
+        return;
+    }
+    if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
+        Refuse(player, RoomPacket::VERSION);
+        return;
+    }
+    r.state = PAIRED;
+    r.players[1] = player;
+    p.room = room;
+    p.side = 1;
+    p.localCount = packet.candidateCount;
+    std::copy(packet.candidates, packet.candidates + packet.candidateCount, p.locals);
+    SendPeer(player, r.players[0]);
+    SendPeer(r.players[0], player);
+}
+
+void RoomServer::AskRelay(int player) {
+    Player& p = players[player];
+    if (p.room < 0 || rooms[p.room].state == WAITING) {
+        Misbehaved(player);
+        return;
+    }
+    Room& r = rooms[p.room];
+    if (r.state == RELAYING) {
+        // Both asked at about the same time: the first ask told both already.
+        return;
+    }
+    r.state = RELAYING;
+    for (int side = 0; side < 2; ++side) {
+        if (r.players[side] >= 0) {
+            SendEmpty(r.players[side], RoomPacket::RELAYING);
+        }
+    }
+}
+
+int RoomServer::Carry(int player, size_t size, Uint32 now) {
+    Player& p = players[player];
+    if (p.room < 0 || rooms[p.room].state != RELAYING) {
+        Misbehaved(player);
+        return -1;
+    }
+    Room& r = rooms[p.room];
+    const int other = r.players[1 - p.side];
+    if (other < 0 || players[other].leaving || !p.relay.Spend(size, now) ||
+        !players[other].relay.Enqueue(size)) {
+        return -1;
+    }
+    r.bytesRelayed += size;
+    stats->Relayed(size);
+    return other;
+}
+
+void RoomServer::Delivered(int player, size_t size) {
+    if (player >= 0 && player < static_cast<int>(players.size())) {
+        players[player].relay.Dequeued(size);
+    }
+}
+
+void RoomServer::Refuse(int player, RoomPacket::Reason reason) {
+    RoomPacket refused;
+    refused.kind = RoomPacket::REFUSED;
+    refused.reason = reason;
+    Send(player, refused);
+}
+
+void RoomServer::SendPeer(int to, int about) {
+    const Player& a = players[about];
+    RoomPacket peer;
+    peer.kind = RoomPacket::PEER;
+    peer.candidates[0] = a.address;
+    std::copy(a.locals, a.locals + a.localCount, peer.candidates + 1);
+    peer.candidateCount = 1 + a.localCount;
+    Send(to, peer);
+}
+
+void RoomServer::SendEmpty(int player, RoomPacket::Kind kind) {
+    RoomPacket packet;
+    packet.kind = kind;
+    Send(player, packet);
+}
+
+void RoomServer::Send(int player, const RoomPacket& packet) {
+    Uint8 buffer[RoomPacket::MIN_REQUEST_SIZE];
+    const size_t size = packet.Encode(buffer, sizeof(buffer));
+    if (size > 0) {
+        link->Send(player, buffer, size, true);
+    }
+}
+
+void RoomServer::Tick(Uint32 now) {
+    for (size_t room = 0; room < rooms.size(); ++room) {
+        const Room& r = rooms[room];
+        if (r.state == WAITING && now - r.openedAt >= limits.waitForJoinMs) {
+            Close(static_cast<int>(room), "nobody joined in time", now);
+        }
+    }
+    for (size_t player = 0; player < players.size(); ++player) {
+        const Player& p = players[player];
+        if (p.connected && p.room < 0 && now - p.lastRequest >= limits.lobbyIdleMs) {
+            Drop(static_cast<int>(player));
+        }
+    }
+    if (!summaryStarted) {
+        summaryStarted = true;
+        lastSummary = now;
+    } else if (now - lastSummary >= limits.summaryEveryMs) {
+        stats->Summary(Counts(), now - lastSummary);
+        lastSummary = now;
+    }
+}
+
+void RoomServer::Stop() {
+    for (size_t player = 0; player < players.size(); ++player) {
+        if (players[player].connected) {
+            SendEmpty(static_cast<int>(player), RoomPacket::STOPPING);
+            Drop(static_cast<int>(player));
+        }
+    }
+}
+
+ServerStats::Now RoomServer::Counts() const {
+    ServerStats::Now counts = {roomCount, 0, 0, 0, playerCount};
+    for (const Room& r : rooms) {
+        if (r.state == WAITING) {
+            ++counts.waiting;
+        } else if (r.state == RELAYING) {
+            ++counts.relayed;
+        } else if (r.state == PAIRED && r.direct) {
+            ++counts.direct;
+        }
+    }
+    return counts;
+}

@@ -1,0 +1,50 @@
+// Every limit of quellor-server in one place, with its default. main.cpp
+// sets some from the command line; RoomServer and EnetServer read them. The
+// limits bound the server's memory: rooms, connections and relay queues are
+// all fixed in number and size.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+struct ServerLimits {
+    // Rooms open at once; a CREATE beyond is refused SERVER_FULL.
+    int maxRooms = 1000;
+    // Connections at once (ENet's peer limit, at most 4095): both players of
+    // every room, and room for players between rooms.
+    int maxConnections = 2 * 1000 + 256;
+    // Connections from one IPv4 address at once (players behind one router,
+    // or a carrier's NAT, share one).
+    int maxPerAddress = 32;
+    // Room creation per address: a burst, then one every so many seconds.
+    double createBurst = 10;
+    double createPerSecond = 1.0 / 6;
+    // Code tries (JOIN) per address, likewise.
+    double joinBurst = 20;
+    double joinPerSecond = 0.5;
+    // Addresses the rate limits remember; when full, the ones whose buckets
+    // have filled again are forgotten, and if none has, the request is refused.
+    size_t maxTrackedAddresses = 8192;
+    // Each relayed player's bytes per second, and the burst above it. A match
+    // sends some 25 packets of ~40 bytes a second: 1 KB/s.
+    double relayBytesPerSecond = 16384;
+    double relayBurstBytes = 32768;
+    // Relayed bytes waiting in ENet's queue towards one player; beyond, the
+    // packets are dropped (a player that stops taking them is going away).
+    size_t maxQueuedRelayBytes = 16384;
+    // A room nobody joined closes after this long.
+    Uint32 waitForJoinMs = 10 * 60 * 1000;
+    // A connection in no room is closed after this long from its last request.
+    Uint32 lobbyIdleMs = 30 * 1000;
+    // A connection that sent this many malformed packets is closed.
+    int maxMalformed = 16;
+    // ENet's silence limits: a peer that acknowledges nothing for this long
+    // is disconnected.
+    Uint32 peerTimeoutMinMs = 5000;
+    Uint32 peerTimeoutMaxMs = 10000;
+    // Stopping: how long STOPPING may take to reach everyone.
+    Uint32 stopWaitMs = 2000;
+    // The summary line's period.
+    Uint32 summaryEveryMs = 60 * 1000;
+};

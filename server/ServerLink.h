@@ -1,0 +1,18 @@
+// What RoomServer needs of the network: send a packet to a connected player
+// (its slot number), and let one go. EnetServer answers it on ENet; the unit
+// tests answer it with a record. Slots are 0 to ServerLimits::maxConnections-1.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+class ServerLink {
+public:
+    virtual ~ServerLink() = default;
+    // Queues data to player (on the reliable channel when reliable).
+    virtual void Send(int player, const Uint8* data, size_t size, bool reliable) = 0;
+    // Disconnects player once what is queued to it has gone; its
+    // disconnection is reported to RoomServer as any other.
+    virtual void Drop(int player) = 0;
+};

@@ -1,0 +1,143 @@
+// quellor-server: the match server of Quellor's online play. Players get a
+// room code, the server pairs them with it, tells each how to reach the
+// other, and relays their match when they cannot. Headless: no SDL, only
+// ENet and the engine's packet codec.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "EnetServer.h"
+#include "NetworkPort.h"
+#include "RoomServer.h"
+#include "ServerLimits.h"
+#include "ServerStats.h"
+
+namespace {
+
+// ENet numbers its peers with 12 bits.
+const long MAX_CONNECTIONS = 4095;
+const size_t LINE_SIZE = 256;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+    stopRequested = 1;
+}
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out,
+                 "Usage: quellor-server [--port N] [--max-rooms N] [--max-per-address N]\n"
+                 "                      [--relay-rate BYTES]\n"
+                 "The match server of Quellor's online play: players create and join rooms\n"
+                 "by code, and the server relays the matches whose players cannot reach\n"
+                 "each other directly.\n"
+                 "  --port N             UDP port to serve on (default %u; 0: any free one)\n"
+                 "  --max-rooms N        rooms open at once (default %d)\n"
+                 "  --max-per-address N  connections from one IPv4 address (default %d)\n"
+                 "  --relay-rate BYTES   bytes per second each relayed player may send\n"
+                 "                       (default %.0f; a match needs about 1000)\n"
+                 "  --help               this text\n"
+                 "  --version            the version\n"
+                 "SIGTERM or SIGINT tells every player the server is stopping, then ends.\n",
+                 DEFAULT_SERVER_PORT, ServerLimits().maxRooms, ServerLimits().maxPerAddress,
+                 ServerLimits().relayBytesPerSecond);
+}
+
+// A whole number from low to high, or false.
+bool ParseNumber(const char* text, long low, long high, long* value) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < low || number > high) {
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, long* port, ServerLimits* limits, int* exitCode) {
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i];
+        if (std::strcmp(option, "--help") == 0) {
+            PrintUsage(stdout);
+            *exitCode = 0;
+            return false;
+        }
+        if (std::strcmp(option, "--version") == 0) {
+            std::printf("quellor-server %s\n", QUELLOR_VERSION);
+            *exitCode = 0;
+            return false;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        long number = 0;
+        bool good = value != nullptr;
+        if (good && std::strcmp(option, "--port") == 0) {
+            good = ParseNumber(value, 0, 65535, port);
+        } else if (good && std::strcmp(option, "--max-rooms") == 0) {
+            good = ParseNumber(value, 1, (MAX_CONNECTIONS - 64) / 2, &number);
+            limits->maxRooms = static_cast<int>(number);
+        } else if (good && std::strcmp(option, "--max-per-address") == 0) {
+            good = ParseNumber(value, 1, MAX_CONNECTIONS, &number);
+            limits->maxPerAddress = static_cast<int>(number);
+        } else if (good && std::strcmp(option, "--relay-rate") == 0) {
+            good = ParseNumber(value, 1024, 1 << 24, &number);
+            limits->relayBytesPerSecond = static_cast<double>(number);
+            limits->relayBurstBytes = 2.0 * static_cast<double>(number);
+        } else {
+            std::fprintf(stderr, "quellor-server: unknown option %s\n", option);
+            PrintUsage(stderr);
+            *exitCode = 2;
+            return false;
+        }
+        if (!good) {
+            std::fprintf(stderr, "quellor-server: %s needs a %s\n", option,
+                         value == nullptr ? "value" : "number in range");
+            *exitCode = 2;
+            return false;
+        }
+        ++i;
+    }
+    // Both players of every room, and some for players between rooms.
+    const long connections = 2L * limits->maxRooms + 64 + limits->maxRooms / 4;
+    limits->maxConnections =
+        static_cast<int>(connections < MAX_CONNECTIONS ? connections : MAX_CONNECTIONS);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ServerLimits limits;
+    long port = DEFAULT_SERVER_PORT;
+    int exitCode = 0;
+    if (!ParseOptions(argc, argv, &port, &limits, &exitCode)) {
+        return exitCode;
+    }
+
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    EnetServer network(limits);
+    if (!network.Open(static_cast<Uint16>(port))) {
+        std::fprintf(stderr, "quellor-server: cannot serve on UDP port %ld (in use?)\n", port);
+        return 1;
+    }
+    ServerStats stats(stdout);
+    RoomServer rooms(limits, &network, &stats);
+    char line[LINE_SIZE];
+    std::snprintf(line, sizeof(line),
+                  "quellor-server %s listening on UDP port %u (at most %d rooms, %d connections, "
+                  "%d per address)",
+                  QUELLOR_VERSION, network.Port(), limits.maxRooms, limits.maxConnections,
+                  limits.maxPerAddress);
+    stats.Line(line);
+    network.Run(&stopRequested, &rooms);
+    std::snprintf(line, sizeof(line), "stopped: %d rooms were open", rooms.OpenRooms());
+    stats.Line(line);
+    return 0;
+}
