@@ -137,7 +137,7 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
             Join(player, packet, now);
             return -1;
         case RoomPacket::RELAY_ASK:
-            AskRelay(player);
+            AskRelay(player, now);
             return -1;
         case RoomPacket::RELAY:
             return Carry(player, size, now);
@@ -226,12 +226,18 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
         Refuse(player, RoomPacket::ROOM_FULL);
         return;
     }
+    if (players[r.players[0]].leaving) {
+        // Its creator is being let go: the room is as good as closed.
+        Refuse(player, RoomPacket::NO_SUCH_ROOM);
+        return;
+    }
     if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
         Refuse(player, RoomPacket::VERSION);
         return;
     }
     r.state = PAIRED;
     r.players[1] = player;
+    r.lastActivity = now;
     p.room = room;
     p.side = 1;
     p.localCount = packet.candidateCount;
@@ -240,7 +246,7 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
     SendPeer(r.players[0], player);
 }
 
-void RoomServer::AskRelay(int player) {
+void RoomServer::AskRelay(int player, Uint32 now) {
     Player& p = players[player];
     if (p.room < 0 || rooms[p.room].state == WAITING) {
         Misbehaved(player);
@@ -252,6 +258,7 @@ void RoomServer::AskRelay(int player) {
         return;
     }
     r.state = RELAYING;
+    r.lastActivity = now;
     for (int side = 0; side < 2; ++side) {
         if (r.players[side] >= 0) {
             SendEmpty(r.players[side], RoomPacket::RELAYING);
@@ -267,11 +274,15 @@ int RoomServer::Carry(int player, size_t size, Uint32 now) {
     }
     Room& r = rooms[p.room];
     const int other = r.players[1 - p.side];
-    if (other < 0 || players[other].leaving || !p.relay.Spend(size, now) ||
-        !players[other].relay.Enqueue(size)) {
+    if (other < 0 || players[other].leaving || !players[other].relay.Enqueue(size)) {
+        return -1;
+    }
+    if (!p.relay.Spend(size, now)) {
+        players[other].relay.Dequeued(size);
         return -1;
     }
     r.bytesRelayed += size;
+    r.lastActivity = now;
     stats->Relayed(size);
     return other;
 }
@@ -318,6 +329,9 @@ void RoomServer::Tick(Uint32 now) {
         const Room& r = rooms[room];
         if (r.state == WAITING && now - r.openedAt >= limits.waitForJoinMs) {
             Close(static_cast<int>(room), "nobody joined in time", now);
+        } else if (((r.state == PAIRED && !r.direct) || r.state == RELAYING) &&
+                   now - r.lastActivity >= limits.pairedSilenceMs) {
+            Close(static_cast<int>(room), "silent", now);
         }
     }
     for (size_t player = 0; player < players.size(); ++player) {

@@ -5,7 +5,7 @@
 // within each player's byte budget. Rooms close when nobody joined in time,
 // or when both players left. Every packet is decoded and checked; malformed
 // ones (and ones out of place) are counted and dropped, and too many close
-// the connection.
+// the connection. Paired rooms that fall silent close too.
 //
 // Nothing answers a stranger with more bytes than he sent: every answer to a
 // request is at most RoomPacket::MIN_REQUEST_SIZE, the least a request holds.
@@ -80,11 +80,13 @@ private:
         Uint64 bytesRelayed = 0;
         // A player reported reaching the other directly.
         bool direct = false;
+        // When the room was paired, or last carried a RELAY.
+        Uint32 lastActivity = 0;
     };
 
     void Create(int player, const RoomPacket& packet, Uint32 now);
     void Join(int player, const RoomPacket& packet, Uint32 now);
-    void AskRelay(int player);
+    void AskRelay(int player, Uint32 now);
     int Carry(int player, size_t size, Uint32 now);
     void Refuse(int player, RoomPacket::Reason reason);
     void SendPeer(int to, int about);

@@ -17,12 +17,15 @@ struct ServerLimits {
     // Connections from one IPv4 address at once (players behind one router,
     // or a carrier's NAT, share one).
     int maxPerAddress = 32;
-    // Room creation per address: a burst, then one every so many seconds.
+    // Room creation per address: a burst, then so many a second (10 at once,
+    // then 10 a minute).
     double createBurst = 10;
-    double createPerSecond = 1.0 / 6;
-    // Code tries (JOIN) per address, likewise.
-    double joinBurst = 20;
-    double joinPerSecond = 0.5;
+    double createPerSecond = 10.0 / 60;
+    // Code tries (JOIN) per address, likewise (30, then 30 a minute: a
+    // billion codes and at most a few thousand rooms leave a guesser some
+    // 10,000 years per room found at that pace).
+    double joinBurst = 30;
+    double joinPerSecond = 30.0 / 60;
     // Addresses the rate limits remember; when full, the ones whose buckets
     // have filled again are forgotten, and if none has, the request is refused.
     size_t maxTrackedAddresses = 8192;
@@ -35,6 +38,10 @@ struct ServerLimits {
     size_t maxQueuedRelayBytes = 16384;
     // A room nobody joined closes after this long.
     Uint32 waitForJoinMs = 10 * 60 * 1000;
+    // A paired room whose players neither reported a direct path nor asked
+    // for the relay this long after PEER, and a relayed room that carried
+    // nothing this long, close: their players are gone or never meant to play.
+    Uint32 pairedSilenceMs = 60 * 1000;
     // A connection in no room is closed after this long from its last request.
     Uint32 lobbyIdleMs = 30 * 1000;
     // A connection that sent this many malformed packets is closed.

@@ -28,19 +28,25 @@ void RequestStop(int) {
 void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "Usage: quellor-server [--port N] [--max-rooms N] [--max-per-address N]\n"
+                 "                      [--creates-per-minute N] [--joins-per-minute N]\n"
                  "                      [--relay-rate BYTES]\n"
                  "The match server of Quellor's online play: players create and join rooms\n"
                  "by code, and the server relays the matches whose players cannot reach\n"
                  "each other directly.\n"
-                 "  --port N             UDP port to serve on (default %u; 0: any free one)\n"
-                 "  --max-rooms N        rooms open at once (default %d)\n"
-                 "  --max-per-address N  connections from one IPv4 address (default %d)\n"
-                 "  --relay-rate BYTES   bytes per second each relayed player may send\n"
-                 "                       (default %.0f; a match needs about 1000)\n"
-                 "  --help               this text\n"
-                 "  --version            the version\n"
+                 "  --port N                UDP port to serve on (default %u; 0: any free one)\n"
+                 "  --max-rooms N           rooms open at once (default %d)\n"
+                 "  --max-per-address N     connections from one IPv4 address (default %d)\n"
+                 "  --creates-per-minute N  rooms one address may create a minute, all at\n"
+                 "                          once at most (default %.0f)\n"
+                 "  --joins-per-minute N    codes one address may try a minute, likewise\n"
+                 "                          (default %.0f)\n"
+                 "  --relay-rate BYTES      bytes per second each relayed player may send\n"
+                 "                          (default %.0f; a match needs about 1000)\n"
+                 "  --help                  this text\n"
+                 "  --version               the version\n"
                  "SIGTERM or SIGINT tells every player the server is stopping, then ends.\n",
                  DEFAULT_SERVER_PORT, ServerLimits().maxRooms, ServerLimits().maxPerAddress,
+                 ServerLimits().createBurst, ServerLimits().joinBurst,
                  ServerLimits().relayBytesPerSecond);
 }
 
@@ -79,6 +85,14 @@ bool ParseOptions(int argc, char** argv, long* port, ServerLimits* limits, int* 
         } else if (good && std::strcmp(option, "--max-per-address") == 0) {
             good = ParseNumber(value, 1, MAX_CONNECTIONS, &number);
             limits->maxPerAddress = static_cast<int>(number);
+        } else if (good && std::strcmp(option, "--creates-per-minute") == 0) {
+            good = ParseNumber(value, 1, 1000000, &number);
+            limits->createBurst = static_cast<double>(number);
+            limits->createPerSecond = static_cast<double>(number) / 60;
+        } else if (good && std::strcmp(option, "--joins-per-minute") == 0) {
+            good = ParseNumber(value, 1, 1000000, &number);
+            limits->joinBurst = static_cast<double>(number);
+            limits->joinPerSecond = static_cast<double>(number) / 60;
         } else if (good && std::strcmp(option, "--relay-rate") == 0) {
             good = ParseNumber(value, 1024, 1 << 24, &number);
             limits->relayBytesPerSecond = static_cast<double>(number);

@@ -1,16 +1,22 @@
 // Network matches met in a room on a match server: two sessions in one
 // process, over 127.0.0.1, direct or relayed, and the ways a room ends before
-// its match. The server is a small one of the test's own, made with the room
-// codec over ENet: it can be told to pass on addresses where nobody listens
-// (so the direct paths fail and the sessions must fall back to the relay),
-// and to shut down.
+// its match. The server is the real quellor-server, started for each case;
+// only for a direct attempt that fails is it a small one of the test's own
+// (made with the room codec over ENet), which passes on addresses where
+// nobody listens, so that the sessions must fall back to the relay.
 //
 // The sessions' clock is a count of frames (as in NetSessionTest); the room
 // link measures its own waits (the server's silence, the direct attempt) in
 // real time. Every wait is bounded in frames and in real time.
+// Where the match server is built (not for Windows), and only there.
+#ifdef QUELLOR_SERVER_PROGRAM
+
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cstring>
 
 #include <functional>
 #include <map>
@@ -21,6 +27,7 @@
 
 #include "NetSession.h"
 #include "RoomPacket.h"
+#include "ServerProcess.h"
 #include "ToyNetGame.h"
 
 namespace {
@@ -33,19 +40,20 @@ const Uint32 FRAME = 10;
 const Uint32 HANG_GUARD = 60000;
 Uint32 testTime = 1000;
 
-// The test's match server: rooms of two, codes handed out in order.
-class StubServer {
+// A match server of the test's own whose PEER names, for every address of
+// the other player, one where nobody listens: no direct path can open, so
+// the sessions must ask for the relay, which it then plays.
+class NoDirectServer {
 public:
-    // Where the server sends the other player's addresses: as they are, or
-    // all replaced by one where nobody listens.
-    bool Open(Uint16 port) {
+    bool Open(Uint16 port, Uint16 deadPort) {
         ENetAddress address;
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
+        this->deadPort = deadPort;
         host = enet_host_create(&address, 8, 2, 0, 0);
         return host != nullptr;
     }
-    ~StubServer() {
+    ~NoDirectServer() {
         if (host != nullptr) {
             enet_host_destroy(host);
         }
@@ -56,117 +64,56 @@ public:
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 RoomPacket packet;
                 if (RoomPacket::Decode(event.packet->data, event.packet->dataLength, &packet)) {
-                    Handle(event.peer, packet, event.packet);
+                    Handle(event.peer, packet,
+                           (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
                 }
                 enet_packet_destroy(event.packet);
             }
         }
     }
-    // Tells everyone the server stops.
-    void Stop() {
-        for (size_t i = 0; i < host->peerCount; ++i) {
-            Send(&host->peers[i], Bare(RoomPacket::STOPPING), true);
-        }
-        enet_host_flush(host);
-    }
 
-    Uint16 unreachablePort = 0;
     int relayAsks = 0;
-    int directs = 0;
     int relayed = 0;
 
 private:
-    struct Room {
-        ENetPeer* players[2];
-        RoomPacket offers[2];
-        Uint16 protocol;
-    };
-    static RoomPacket Bare(RoomPacket::Kind kind) {
-        RoomPacket packet;
-        packet.kind = kind;
-        return packet;
-    }
     static void Send(ENetPeer* peer, const RoomPacket& packet, bool reliable) {
-        if (peer->state != ENET_PEER_STATE_CONNECTED) {
-            return;
-        }
         Uint8 buffer[RoomPacket::MAX_SIZE];
         const size_t size = packet.Encode(buffer, sizeof(buffer));
         ASSERT_GT(size, 0u);
         enet_peer_send(peer, reliable ? 1 : 0,
                        enet_packet_create(buffer, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0));
     }
-    // PEER for side of room: the other side's address as seen, then its own.
-    RoomPacket PeerOffer(const Room& room, int side) const {
-        const ENetPeer* other = room.players[1 - side];
-        const RoomPacket& own = room.offers[1 - side];
-        RoomPacket packet = Bare(RoomPacket::PEER);
-        packet.candidateCount = 1 + own.candidateCount;
-        packet.candidates[0].host = ENET_NET_TO_HOST_32(other->address.host);
-        packet.candidates[0].port = other->address.port;
-        for (int i = 0; i < own.candidateCount; ++i) {
-            packet.candidates[1 + i] = own.candidates[i];
-        }
-        for (int i = 0; unreachablePort != 0 && i < packet.candidateCount; ++i) {
-            packet.candidates[i].host = 0x7F000001;
-            packet.candidates[i].port = unreachablePort;
-        }
-        return packet;
-    }
-    Room* RoomOf(ENetPeer* peer, int* side) {
-        for (auto& entry : rooms) {
-            for (int s = 0; s < 2; ++s) {
-                if (entry.second.players[s] == peer) {
-                    *side = s;
-                    return &entry.second;
-                }
-            }
-        }
-        return nullptr;
-    }
-    void Handle(ENetPeer* peer, const RoomPacket& packet, ENetPacket* raw) {
-        int side = 0;
-        Room* room = RoomOf(peer, &side);
+    void Handle(ENetPeer* peer, const RoomPacket& packet, bool reliable) {
+        RoomPacket answer;
         if (packet.kind == RoomPacket::CREATE) {
-            const std::string code = "ABC" + std::to_string(234 + rooms.size());
-            rooms[code] = Room{{peer, nullptr}, {packet, RoomPacket()}, packet.protocol};
-            RoomPacket created = Bare(RoomPacket::CREATED);
-            created.SetCode(code.c_str());
-            Send(peer, created, true);
-        } else if (packet.kind == RoomPacket::JOIN) {
-            auto found = rooms.find(packet.code);
-            RoomPacket refused = Bare(RoomPacket::REFUSED);
-            if (found == rooms.end() || found->second.players[1] != nullptr) {
-                refused.reason =
-                    found == rooms.end() ? RoomPacket::NO_SUCH_ROOM : RoomPacket::ROOM_FULL;
-                Send(peer, refused, true);
-                return;
+            players[0] = peer;
+            answer.kind = RoomPacket::CREATED;
+            answer.SetCode("ABC234");
+            Send(peer, answer, true);
+        } else if (packet.kind == RoomPacket::JOIN && players[0] != nullptr) {
+            players[1] = peer;
+            answer.kind = RoomPacket::PEER;
+            answer.candidateCount = 2;
+            for (RoomPacket::Candidate& candidate : answer.candidates) {
+                candidate.host = 0x7F000001;
+                candidate.port = deadPort;
             }
-            Room& joined = found->second;
-            if (joined.protocol != packet.protocol) {
-                refused.reason = RoomPacket::VERSION;
-                Send(peer, refused, true);
-                return;
-            }
-            joined.players[1] = peer;
-            joined.offers[1] = packet;
-            Send(joined.players[0], PeerOffer(joined, 0), true);
-            Send(joined.players[1], PeerOffer(joined, 1), true);
-        } else if (room != nullptr && packet.kind == RoomPacket::RELAY_ASK) {
+            Send(players[0], answer, true);
+            Send(players[1], answer, true);
+        } else if (packet.kind == RoomPacket::RELAY_ASK && players[1] != nullptr) {
             ++relayAsks;
-            Send(room->players[0], Bare(RoomPacket::RELAYING), true);
-            Send(room->players[1], Bare(RoomPacket::RELAYING), true);
-        } else if (room != nullptr && packet.kind == RoomPacket::DIRECT) {
-            ++directs;
-        } else if (room != nullptr && packet.kind == RoomPacket::RELAY &&
-                   room->players[1 - side] != nullptr) {
+            answer.kind = RoomPacket::RELAYING;
+            Send(players[0], answer, true);
+            Send(players[1], answer, true);
+        } else if (packet.kind == RoomPacket::RELAY && players[1] != nullptr) {
             ++relayed;
-            Send(room->players[1 - side], packet, (raw->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+            Send(players[peer == players[0] ? 1 : 0], packet, reliable);
         }
     }
 
     ENetHost* host = nullptr;
-    std::map<std::string, Room> rooms;
+    Uint16 deadPort = 0;
+    ENetPeer* players[2] = {nullptr, nullptr};
 };
 
 NetSession::Config TestConfig(bool tryDirect) {
@@ -197,7 +144,7 @@ struct Side {
     Uint16 keys = 0;
 };
 
-bool RunUntil(StubServer* server, std::vector<Side*> sides, const std::function<bool()>& done,
+bool RunUntil(NoDirectServer* server, std::vector<Side*> sides, const std::function<bool()>& done,
               int frames) {
     const Uint32 start = SDL_GetTicks();
     for (int frame = 0; !done(); ++frame) {
@@ -231,17 +178,19 @@ TEST(NetRoomTest, TwoPlayersMeetInARoomAndPlayTheSameMatchDirectOrRelayed) {
     } cases[] = {
         {"direct", true, false, NetSession::DIRECT},
         {"relayed at once", false, false, NetSession::RELAYED},
-        {"relayed after the direct paths fail", true, true, NetSession::RELAYED},
+        {"relayed after the direct attempt fails", true, true, NetSession::RELAYED},
     };
-    int offset = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        StubServer server;
-        const Uint16 port = TestPort(offset);
-        offset += 2;
-        ASSERT_TRUE(server.Open(port));
+        test::ServerProcess server;
+        NoDirectServer noDirect;
+        Uint16 port = 0;
         if (c.directFails) {
-            server.unreachablePort = static_cast<Uint16>(port - 1);
+            port = TestPort(0);
+            ASSERT_TRUE(noDirect.Open(port, static_cast<Uint16>(port - 1)));
+        } else {
+            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {}));
+            port = server.port;
         }
         Side creator(TestConfig(c.tryDirect), 21);
         Side joiner(TestConfig(c.tryDirect), 22);
@@ -249,26 +198,33 @@ TEST(NetRoomTest, TwoPlayersMeetInARoomAndPlayTheSameMatchDirectOrRelayed) {
         EXPECT_EQ(creator.session.GetRoomStage(), NetSession::REACHING_SERVER);
         EXPECT_EQ(creator.session.GetRoomCode(), "");
         ASSERT_TRUE(RunUntil(
-            &server, {&creator},
-            [&] { return creator.session.GetRoomStage() == NetSession::WAITING_FOR_PLAYER; }, 500))
+            &noDirect, {&creator},
+            [&] { return creator.session.GetRoomStage() == NetSession::WAITING_FOR_PLAYER; }, 1000))
             << Why(creator.session);
         const std::string code = creator.session.GetRoomCode();
         ASSERT_EQ(code.size(), 6u);
+        for (char k : code) {
+            EXPECT_NE(std::strchr("23456789ABCDEFGHJKLMNPQRSTUVWXYZ", k), nullptr) << code;
+        }
         EXPECT_EQ(creator.session.GetPath(), NetSession::NO_PATH);
+        EXPECT_EQ(creator.session.GetPhase(), NetSession::WAITING);
 
-        // Typed in any case.
+        // Typed in small letters, it is the same code.
         std::string typed = code;
-        typed[0] = static_cast<char>(std::tolower(typed[0]));
+        for (char& k : typed) {
+            k = static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
+        }
         ASSERT_TRUE(joiner.session.JoinRoom("127.0.0.1", port, typed, testTime));
         EXPECT_EQ(joiner.session.GetRoomCode(), code);
         const Uint32 steps = 150;
         ASSERT_TRUE(RunUntil(
-            &server, {&creator, &joiner},
+            &noDirect, {&creator, &joiner},
             [&] {
                 return creator.session.GetFinalSteps() > steps &&
                        joiner.session.GetFinalSteps() > steps;
             },
-            3000))
+            // The relay comes 4 s of real time after the failed attempt began.
+            10000))
             << Why(creator.session) << " / " << Why(joiner.session);
 
         for (const Side* side : {&creator, &joiner}) {
@@ -282,19 +238,15 @@ TEST(NetRoomTest, TwoPlayersMeetInARoomAndPlayTheSameMatchDirectOrRelayed) {
         EXPECT_EQ(joiner.session.GetLocalSide(), 1);
         EXPECT_EQ(creator.game.saved.at(steps), joiner.game.saved.at(steps));
         EXPECT_GT(creator.session.GetHashesMatched(), 0u);
-        if (c.path == NetSession::DIRECT) {
-            EXPECT_EQ(server.relayed, 0) << "a direct match goes past the server";
-            EXPECT_EQ(server.directs, 2);
-            EXPECT_EQ(server.relayAsks, 0);
-        } else {
-            EXPECT_GT(server.relayed, 2 * static_cast<int>(steps) / 64);
-            EXPECT_GE(server.relayAsks, 1);
+        if (c.directFails) {
+            EXPECT_GE(noDirect.relayAsks, 1);
+            EXPECT_GT(noDirect.relayed, 0);
         }
     }
 }
 
 // How a room fails in EachWayARoomFails...
-enum Failure { WRONG_CODE, THIRD_PLAYER, NO_SERVER, STOPPING, OTHER_PROTOCOL };
+enum Failure { WRONG_CODE, THIRD_PLAYER, NO_SERVER, STOPPING, OTHER_PROTOCOL, SERVER_FULL };
 
 TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
     const struct {
@@ -307,15 +259,15 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
         {"a server address where nobody listens", NO_SERVER, NetSession::SERVER_SILENT},
         {"the server shutting down", STOPPING, NetSession::SERVER_STOPPING},
         {"a joiner of another protocol", OTHER_PROTOCOL, NetSession::VERSION_MISMATCH},
+        {"a second room on a server for one", SERVER_FULL, NetSession::SERVER_BUSY},
     };
-    int offset = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Uint16 port = TestPort(offset);
-        offset += 2;
-        StubServer server;
+        test::ServerProcess server;
+        Uint16 port = TestPort(1);
         if (c.failure != NO_SERVER) {
-            ASSERT_TRUE(server.Open(port));
+            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {"--max-rooms", "1"}));
+            port = server.port;
         }
         NetSession::Config config = TestConfig(true);
         // The server's silence counts on the sessions' clock: 200 frames.
@@ -329,21 +281,21 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
         if (c.failure != NO_SERVER) {
             ASSERT_TRUE(creator.session.CreateRoom("127.0.0.1", port, testTime));
             ASSERT_TRUE(RunUntil(
-                &server, {&creator}, [&] { return !creator.session.GetRoomCode().empty(); }, 500));
+                nullptr, {&creator}, [&] { return !creator.session.GetRoomCode().empty(); }, 1000))
+                << Why(creator.session);
             code = creator.session.GetRoomCode();
         }
         std::vector<Side*> sides = {&creator};
         Side* failing = &joiner;
         switch (c.failure) {
             case WRONG_CODE:
-                ASSERT_NE(code, "ZZZZZZ");
-                code = "ZZZZZZ";
+                code = code == "ZZZZZZ" ? "YYYYYY" : "ZZZZZZ";
                 break;
             case THIRD_PLAYER:
                 ASSERT_TRUE(joiner.session.JoinRoom("127.0.0.1", port, code, testTime));
                 sides.push_back(&joiner);
                 ASSERT_TRUE(RunUntil(
-                    &server, sides,
+                    nullptr, sides,
                     [&] { return joiner.session.GetPhase() == NetSession::PLAYING; }, 1000));
                 failing = &late;
                 break;
@@ -357,20 +309,26 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
             case OTHER_PROTOCOL:
                 failing = &late;
                 break;
+            case SERVER_FULL:
+                ASSERT_TRUE(late.session.CreateRoom("127.0.0.1", port, testTime));
+                failing = &late;
+                break;
+        }
+        if (failing == &joiner || (failing == &late && c.failure != SERVER_FULL)) {
+            ASSERT_TRUE(failing->session.JoinRoom("127.0.0.1", port, code, testTime));
         }
         if (failing != &creator) {
-            ASSERT_TRUE(failing->session.JoinRoom("127.0.0.1", port, code, testTime));
             sides.push_back(failing);
         }
         ASSERT_TRUE(RunUntil(
-            &server, sides, [&] { return failing->session.GetPhase() == NetSession::ENDED; }, 1000))
+            nullptr, sides, [&] { return failing->session.GetPhase() == NetSession::ENDED; }, 1000))
             << Why(failing->session);
         EXPECT_EQ(failing->session.GetEnding(), c.ending);
         EXPECT_EQ(failing->session.GetPath(), NetSession::NO_PATH);
         if (c.failure == THIRD_PLAYER) {
             const Uint32 played = creator.session.GetFinalSteps();
             ASSERT_TRUE(RunUntil(
-                &server, {&creator, &joiner},
+                nullptr, {&creator, &joiner},
                 [&] {
                     return creator.session.GetFinalSteps() > played + 50 &&
                            joiner.session.GetFinalSteps() > played + 50;
@@ -382,3 +340,5 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
 }
 
 }  // namespace
+
+#endif  // QUELLOR_SERVER_PROGRAM

@@ -241,7 +241,7 @@ Uint32 TagOf(const std::string& code) {
     for (char c : code) {
         hash = (hash ^ static_cast<Uint8>(c)) * 16777619u;
     }
-    return hash & ~1u;
+    return (hash | 2u) & ~1u;
 }
 
 bool Contains(const std::vector<ENetPeer*>& peers, const ENetPeer* peer) {
@@ -348,6 +348,7 @@ void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
         case RoomPacket::CREATED:
             if (room.request.create && room.state.stage == ROOM_REACHING_SERVER) {
                 std::memcpy(room.state.code, packet.code, sizeof(packet.code));
+                room.tag = TagOf(room.state.code);
                 room.state.stage = ROOM_WAITING_FOR_PLAYER;
             }
             break;
@@ -357,7 +358,6 @@ void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
                 break;
             }
             room.state.stage = ROOM_REACHING_PLAYER;
-            room.tag = TagOf(room.state.code);
             room.peerAt = enet_time_get();
             if (room.request.tryDirect) {
                 TryDirect(link, packet);
@@ -416,9 +416,12 @@ bool HandleRoomEvent(NetLink* link, const ENetEvent& in, NetEvent* event) {
             if (peer == room.server) {
                 enet_peer_timeout(peer, 0, SERVER_TIMEOUT, SERVER_TIMEOUT);
                 SendRequest(link);
-            } else if (room.state.stage == ROOM_REACHING_PLAYER &&
-                       (Contains(room.attempts, peer) ||
+            } else if (Contains(room.attempts, peer) ||
+                       (room.tag != 0 && room.state.stage != ROOM_DIRECT &&
+                        room.state.stage != ROOM_RELAYED &&
                         in.data == (room.tag | static_cast<Uint32>(1 - room.side)))) {
+                // The other side's attempt may open before this side has the
+                // server's PEER: it is kept all the same.
                 // The creator picks among them once this poll's events are
                 // in (PickDirect); the joiner waits for the one it picked.
                 room.opened.push_back(peer);
@@ -480,7 +483,8 @@ bool HandleRoomEvent(NetLink* link, const ENetEvent& in, NetEvent* event) {
         }
         HandleServerPacket(link, decoded);
     } else if (decoded.kind == RoomPacket::DIRECT && room.side == 1 &&
-               room.state.stage == ROOM_REACHING_PLAYER &&
+               (room.state.stage == ROOM_REACHING_PLAYER ||
+                room.state.stage == ROOM_REACHING_SERVER) &&
                (Contains(room.attempts, peer) || Contains(room.opened, peer))) {
         TakeDirect(&room, peer);
     }
@@ -582,6 +586,7 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
     std::memset(room.state.code, 0, sizeof(room.state.code));
     if (!request.create) {
         std::strncpy(room.state.code, request.code.c_str(), sizeof(room.state.code) - 1);
+        room.tag = TagOf(room.state.code);
     }
     return link;
 }
