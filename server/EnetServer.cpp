@@ -144,7 +144,7 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
             lastTick = now;
         }
     }
-    rooms->Stop();
+    rooms->Stop(enet_time_get());
     enet_host_flush(host);
     const Uint32 start = enet_time_get();
     while (rooms->ConnectedPlayers() > 0 && enet_time_get() - start < limits.stopWaitMs) {

@@ -143,6 +143,9 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
             return Carry(player, size, now);
         case RoomPacket::DIRECT:
             if (p.room >= 0 && rooms[p.room].state == PAIRED) {
+                if (!rooms[p.room].direct) {
+                    stats->WentDirect();
+                }
                 rooms[p.room].direct = true;
             } else if (p.room < 0) {
                 Misbehaved(player);
@@ -244,6 +247,7 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
     std::copy(packet.candidates, packet.candidates + packet.candidateCount, p.locals);
     SendPeer(player, r.players[0]);
     SendPeer(r.players[0], player);
+    stats->Paired();
 }
 
 void RoomServer::AskRelay(int player, Uint32 now) {
@@ -259,6 +263,7 @@ void RoomServer::AskRelay(int player, Uint32 now) {
     }
     r.state = RELAYING;
     r.lastActivity = now;
+    stats->WentRelayed();
     for (int side = 0; side < 2; ++side) {
         if (r.players[side] >= 0) {
             SendEmpty(r.players[side], RoomPacket::RELAYING);
@@ -349,12 +354,15 @@ void RoomServer::Tick(Uint32 now) {
     }
 }
 
-void RoomServer::Stop() {
+void RoomServer::Stop(Uint32 now) {
     for (size_t player = 0; player < players.size(); ++player) {
         if (players[player].connected) {
             SendEmpty(static_cast<int>(player), RoomPacket::STOPPING);
             Drop(static_cast<int>(player));
         }
+    }
+    for (size_t room = 0; room < rooms.size(); ++room) {
+        Close(static_cast<int>(room), "server stopping", now);
     }
 }
 

@@ -11,7 +11,9 @@
 // request is at most RoomPacket::MIN_REQUEST_SIZE, the least a request holds.
 //
 // Players are connection slots (ServerLink). Rooms and players live in
-// tables of fixed size made at construction; nothing per packet allocates.
+// tables of fixed size made at construction; a relayed packet allocates
+// nothing and finds its room through its player's slot (only a new room's
+// code and a new address's rate limit take a table entry).
 // Borrows link and stats, which must outlive it.
 #pragma once
 
@@ -46,8 +48,9 @@ public:
     // Closes the rooms nobody joined in time and the idle connections; writes
     // the summary when due. Call it about once a second.
     void Tick(Uint32 now);
-    // STOPPING to every connected player, and lets them all go.
-    void Stop();
+    // STOPPING to every connected player, lets them all go and closes every
+    // room.
+    void Stop(Uint32 now);
 
     int ConnectedPlayers() const { return playerCount; }
     int OpenRooms() const { return roomCount; }

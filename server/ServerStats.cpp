@@ -4,7 +4,7 @@
 
 namespace {
 
-const size_t LINE_SIZE = 256;
+const size_t LINE_SIZE = 320;
 
 }  // namespace
 
@@ -22,8 +22,7 @@ const char* ServerStats::PathName(Path path) {
     return "?";
 }
 
-ServerStats::ServerStats(FILE* log)
-    : log(log), relayedThisPeriod(0), malformedThisPeriod(0), malformedTotal(0) {}
+ServerStats::ServerStats(FILE* log) : log(log), malformedBefore(0) {}
 
 void ServerStats::Line(const char* text) {
     std::fprintf(log, "%s\n", text);
@@ -45,21 +44,16 @@ void ServerStats::RoomClosed(const char* code, Path path, Uint32 seconds, Uint64
     Line(line);
 }
 
-int ServerStats::FormatSummary(char* buffer, size_t capacity, const Now& now, Uint32 periodMs,
-                               Uint64 relayed, Uint64 malformed) {
-    return std::snprintf(buffer, capacity,
-                         "summary: %d rooms (%d waiting, %d direct, %d relayed), %d players, "
-                         "%" PRIu64 " bytes relayed and %" PRIu64
-                         " malformed packets dropped in %" PRIu32 " s",
-                         now.rooms, now.waiting, now.direct, now.relayed, now.players, relayed,
-                         malformed, periodMs / 1000);
-}
-
 void ServerStats::Summary(const Now& now, Uint32 periodMs) {
     char line[LINE_SIZE];
-    FormatSummary(line, sizeof(line), now, periodMs, relayedThisPeriod, malformedThisPeriod);
+    std::snprintf(line, sizeof(line),
+                  "summary: %d rooms (%d waiting, %d direct, %d relayed), %d players; in %" PRIu32
+                  " s: %" PRIu64 " pairs, %" PRIu64 " went direct, %" PRIu64 " relayed, %" PRIu64
+                  " bytes relayed, %" PRIu64 " malformed packets dropped",
+                  now.rooms, now.waiting, now.direct, now.relayed, now.players, periodMs / 1000,
+                  period.paired, period.wentDirect, period.wentRelayed, period.bytesRelayed,
+                  period.malformed);
     Line(line);
-    malformedTotal += malformedThisPeriod;
-    relayedThisPeriod = 0;
-    malformedThisPeriod = 0;
+    malformedBefore += period.malformed;
+    period = Period();
 }

@@ -14,16 +14,6 @@ public:
     enum Path { WAITING, PAIRED, DIRECT, RELAYED };
     static const char* PathName(Path path);
 
-    explicit ServerStats(FILE* log);
-
-    void Line(const char* text);
-    void RoomOpened(const char* code);
-    void RoomClosed(const char* code, Path path, Uint32 seconds, Uint64 bytesRelayed,
-                    const char* why);
-    void Relayed(size_t bytes) { relayedThisPeriod += bytes; }
-    void Malformed() { ++malformedThisPeriod; }
-    Uint64 MalformedTotal() const { return malformedTotal + malformedThisPeriod; }
-
     // The room counts of the moment.
     struct Now {
         int rooms;
@@ -32,15 +22,33 @@ public:
         int relayed;
         int players;
     };
+    // What happened within one summary's period.
+    struct Period {
+        Uint64 paired = 0;
+        Uint64 wentDirect = 0;
+        Uint64 wentRelayed = 0;
+        Uint64 bytesRelayed = 0;
+        Uint64 malformed = 0;
+    };
+
+    explicit ServerStats(FILE* log);
+
+    void Line(const char* text);
+    void RoomOpened(const char* code);
+    void RoomClosed(const char* code, Path path, Uint32 seconds, Uint64 bytesRelayed,
+                    const char* why);
+    void Paired() { ++period.paired; }
+    void WentDirect() { ++period.wentDirect; }
+    void WentRelayed() { ++period.wentRelayed; }
+    void Relayed(size_t bytes) { period.bytesRelayed += bytes; }
+    void Malformed() { ++period.malformed; }
+    Uint64 MalformedTotal() const { return malformedBefore + period.malformed; }
+
     // Writes the summary of the period since the last one and starts a new one.
     void Summary(const Now& now, Uint32 periodMs);
-    // The summary as text, for Summary and its test.
-    static int FormatSummary(char* buffer, size_t capacity, const Now& now, Uint32 periodMs,
-                             Uint64 relayed, Uint64 malformed);
 
 private:
     FILE* log;
-    Uint64 relayedThisPeriod;
-    Uint64 malformedThisPeriod;
-    Uint64 malformedTotal;
+    Period period;
+    Uint64 malformedBefore;
 };

@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
                   limits.maxPerAddress);
     stats.Line(line);
     network.Run(&stopRequested, &rooms);
-    std::snprintf(line, sizeof(line), "stopped: %d rooms were open", rooms.OpenRooms());
-    stats.Line(line);
+    stats.Line("quellor-server stopped");
     return 0;
 }

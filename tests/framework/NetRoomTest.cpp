@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstring>
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -189,8 +190,8 @@ TEST(NetRoomTest, TwoPlayersMeetInARoomAndPlayTheSameMatchDirectOrRelayed) {
             port = TestPort(0);
             ASSERT_TRUE(noDirect.Open(port, static_cast<Uint16>(port - 1)));
         } else {
-            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {}));
-            port = server.port;
+            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {}, 10000));
+            port = server.Port();
         }
         Side creator(TestConfig(c.tryDirect), 21);
         Side joiner(TestConfig(c.tryDirect), 22);
@@ -266,8 +267,8 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
         test::ServerProcess server;
         Uint16 port = TestPort(1);
         if (c.failure != NO_SERVER) {
-            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {"--max-rooms", "1"}));
-            port = server.port;
+            ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {"--max-rooms", "1"}, 10000));
+            port = server.Port();
         }
         NetSession::Config config = TestConfig(true);
         // The server's silence counts on the sessions' clock: 200 frames.
@@ -303,7 +304,7 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
                 sides.clear();
                 break;
             case STOPPING:
-                server.Stop();
+                server.Signal(SIGTERM);
                 failing = &creator;
                 break;
             case OTHER_PROTOCOL:

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#ifdef QUELLOR_SERVER_PROGRAM
 #include "ServerProcess.h"
+#endif
 
 namespace {
 
@@ -205,34 +208,34 @@ std::string RoomSays(const NetSession& session, Uint16 serverPort) {
 
 TEST(NetworkTextsTest, ARoomsStagesItsCodeItsPathAndItsEndingsAreWorded) {
     test::ServerProcess server;
-    ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {"--max-rooms", "2"}));
-    const std::string at = "127.0.0.1:" + std::to_string(server.port);
+    ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {"--max-rooms", "2"}, 10000));
+    const std::string at = "127.0.0.1:" + std::to_string(server.Port());
     HashOnly game(1);
     NetSession creator(Config("1.2", 3));
-    ASSERT_TRUE(creator.CreateRoom("127.0.0.1", server.port, now));
-    EXPECT_EQ(RoomSays(creator, server.port), "Reaching the server...");
+    ASSERT_TRUE(creator.CreateRoom("127.0.0.1", server.Port(), now));
+    EXPECT_EQ(RoomSays(creator, server.Port()), "Reaching the server...");
     EXPECT_EQ(PathText(creator), "");
     ASSERT_TRUE(RunUntil({{&creator, &game}}, [&] { return !creator.GetRoomCode().empty(); }));
     const std::string code = creator.GetRoomCode();
-    EXPECT_EQ(RoomSays(creator, server.port),
+    EXPECT_EQ(RoomSays(creator, server.Port()),
               "Room code: " + code + "\nTell the other player to start: quellor --online " + code +
                   "\nWaiting for the other player...");
 
     NetSession joiner(Config("1.2", 3));
-    ASSERT_TRUE(joiner.JoinRoom("127.0.0.1", server.port, code, now));
-    EXPECT_EQ(RoomSays(joiner, server.port), "Reaching the server...");
+    ASSERT_TRUE(joiner.JoinRoom("127.0.0.1", server.Port(), code, now));
+    EXPECT_EQ(RoomSays(joiner, server.Port()), "Reaching the server...");
     ASSERT_TRUE(RunUntil({{&creator, &game}, {&joiner, &game}}, [&] {
         return creator.GetPhase() == NetSession::PLAYING &&
                joiner.GetPhase() == NetSession::PLAYING;
     }));
-    EXPECT_EQ(RoomSays(joiner, server.port), "") << "nothing to say while the match is played";
+    EXPECT_EQ(RoomSays(joiner, server.Port()), "") << "nothing to say while the match is played";
     const std::string path = PathText(joiner);
     EXPECT_EQ(path, "Direct, " + std::to_string(joiner.GetRoundTrip()) + " ms");
 
     // Each way a room fails before its match, as the screen words it; the
     // server has room for one more room, which waiting takes.
     NetSession waiting(Config("1.2", 3));
-    ASSERT_TRUE(waiting.CreateRoom("127.0.0.1", server.port, now));
+    ASSERT_TRUE(waiting.CreateRoom("127.0.0.1", server.Port(), now));
     ASSERT_TRUE(RunUntil({{&creator, &game}, {&joiner, &game}, {&waiting, &game}},
                          [&] { return !waiting.GetRoomCode().empty(); }));
     NetSession wrong(Config("1.2", 3));
@@ -241,10 +244,10 @@ TEST(NetworkTextsTest, ARoomsStagesItsCodeItsPathAndItsEndingsAreWorded) {
     NetSession other(Config("1.3", 4));
     NetSession silent(Config("1.2", 3));
     const std::string otherCode = code == "ZZZZZZ" ? "YYYYYY" : "ZZZZZZ";
-    ASSERT_TRUE(wrong.JoinRoom("127.0.0.1", server.port, otherCode, now));
-    ASSERT_TRUE(third.JoinRoom("127.0.0.1", server.port, code, now));
-    ASSERT_TRUE(second.CreateRoom("127.0.0.1", server.port, now));
-    ASSERT_TRUE(other.JoinRoom("127.0.0.1", server.port, waiting.GetRoomCode(), now));
+    ASSERT_TRUE(wrong.JoinRoom("127.0.0.1", server.Port(), otherCode, now));
+    ASSERT_TRUE(third.JoinRoom("127.0.0.1", server.Port(), code, now));
+    ASSERT_TRUE(second.CreateRoom("127.0.0.1", server.Port(), now));
+    ASSERT_TRUE(other.JoinRoom("127.0.0.1", server.Port(), waiting.GetRoomCode(), now));
     ASSERT_TRUE(silent.JoinRoom("127.0.0.1", TestPort(3), code, now));
     const std::vector<std::pair<NetSession*, std::string>> endings = {
         {&wrong, "There is no room " + otherCode +
@@ -270,16 +273,16 @@ TEST(NetworkTextsTest, ARoomsStagesItsCodeItsPathAndItsEndingsAreWorded) {
         return true;
     }));
     for (const auto& ending : endings) {
-        const Uint16 port = ending.first == &silent ? TestPort(3) : server.port;
+        const Uint16 port = ending.first == &silent ? TestPort(3) : server.Port();
         EXPECT_EQ(RoomSays(*ending.first, port), ending.second);
     }
 
-    server.Stop();
+    server.Signal(SIGTERM);
     const Uint32 played = creator.GetNextStep();
     ASSERT_TRUE(RunUntil({{&creator, &game}, {&joiner, &game}, {&waiting, &game}}, [&] {
         return waiting.GetPhase() == NetSession::ENDED && creator.GetNextStep() > played + 50;
     }));
-    EXPECT_EQ(RoomSays(waiting, server.port), "The match server at " + at + " is shutting down.");
+    EXPECT_EQ(RoomSays(waiting, server.Port()), "The match server at " + at + " is shutting down.");
     EXPECT_EQ(creator.GetPhase(), NetSession::PLAYING) << "a direct match needs no server";
 }
 #endif

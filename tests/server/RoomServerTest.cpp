@@ -413,16 +413,19 @@ TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
     server.Tick(now);
     now += TestLimits().summaryEveryMs;
     server.Tick(now);
-    EXPECT_NE(Log().find("summary: 3 rooms (1 waiting, 1 direct, 1 relayed), 6 players"),
+    EXPECT_NE(Log().find("summary: 3 rooms (1 waiting, 1 direct, 1 relayed), 6 players; in 10 s: "
+                         "2 pairs, 1 went direct, 1 relayed, 0 bytes relayed, 0 malformed"),
               std::string::npos)
         << Log();
 
     link.sent.clear();
-    server.Stop();
+    server.Stop(now);
     for (int player = 0; player < 6; ++player) {
         EXPECT_EQ(Only(player).kind, RoomPacket::STOPPING) << player;
     }
     EXPECT_EQ(link.dropped.size(), 6u);
+    EXPECT_EQ(server.OpenRooms(), 0);
+    EXPECT_NE(Log().find("room 222223 closed (server stopping): relayed"), std::string::npos);
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ TEST(ServerLoopbackTest, PairsRefusesRelaysAndStopsCleanly) {
     ASSERT_TRUE(server.Wait(WAIT_MS, &status)) << server.Output();
     EXPECT_EQ(status, 0) << server.Output();
     const std::string log = server.Output();
-    EXPECT_NE(log.find("room " + code + " closed (left): relayed"), std::string::npos) << log;
+    EXPECT_NE(log.find("room " + code + " closed (server stopping): relayed"), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -420,8 +420,8 @@ bool HandleRoomEvent(NetLink* link, const ENetEvent& in, NetEvent* event) {
                        (room.tag != 0 && room.state.stage != ROOM_DIRECT &&
                         room.state.stage != ROOM_RELAYED &&
                         in.data == (room.tag | static_cast<Uint32>(1 - room.side)))) {
-                // The other side's attempt may open before this side has the
-                // server's PEER: it is kept all the same.
+                // A connection to the other player, either way (the other
+                // side's may open before this side has the server's PEER).
                 // The creator picks among them once this poll's events are
                 // in (PickDirect); the joiner waits for the one it picked.
                 room.opened.push_back(peer);
