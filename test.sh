@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quellor and runs the whole test suite headless: the resource list,
-# replay, network packet and match server packet fuzzers for a bounded time,
-# the suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# replay, network packet, match server packet and local network search
+# packet fuzzers for a bounded time, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the
 # browser build played in headless Chromium, a smoke run of the benchmarks,
 # the engine's reference (Doxygen, warnings as errors), and last the normal
 # build's suite (unit and end-to-end tests, the 60-second soak run among
@@ -38,7 +39,7 @@ fuzz() {
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target resource-list-fuzzer replay-fuzzer \
-    net-packet-fuzzer room-packet-fuzzer
+    net-packet-fuzzer room-packet-fuzzer lan-packet-fuzzer
 echo "== Fuzzing the resource list reader (60 s)"
 fuzz resource-list-fuzzer tests/fuzz/corpus 60
 echo "== Fuzzing the replay reader (30 s)"
@@ -47,6 +48,8 @@ echo "== Fuzzing the network packet decoder (30 s)"
 fuzz net-packet-fuzzer tests/fuzz/net-corpus 30
 echo "== Fuzzing the match server's packet decoder (30 s)"
 fuzz room-packet-fuzzer tests/fuzz/room-corpus 30
+echo "== Fuzzing the local network search's packet decoder (20 s)"
+fuzz lan-packet-fuzzer tests/fuzz/lan-corpus 20
 
 echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null

@@ -345,7 +345,7 @@ void Framework::Run() {
         stepClock.SetStep(0);
         state->Init();
         state->SetDone(false);
-        while (!state->GetDone() && !Platform::QuitRequested()) {
+        while (!state->GetDone() && !runEnded && !Platform::QuitRequested()) {
             ++frames;
             const Uint32 frameStart = GetTicks();
             const Uint32 repaid = owed < frameBudget ? owed : frameBudget;
@@ -393,10 +393,14 @@ void Framework::Run() {
         }
         state->Quit();
         // A quit signal ends the whole program, not only this screen.
-        if (Platform::QuitRequested()) {
+        if (Platform::QuitRequested() || runEnded) {
             break;
         }
     }
+}
+
+void Framework::EndRun() {
+    runEnded = true;
 }
 
 void Framework::WaitForRedraw(Uint32 frameStart, Uint32 lastDraw, Uint32 frameBudget) const {

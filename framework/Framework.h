@@ -112,6 +112,10 @@ public:
     /// each Update. A window close ends the running state (the next one
     /// starts); a quit signal (SIGINT, SIGTERM, SIGHUP) ends it and the run.
     void Run();
+    /// Ends the run from inside a state: the running state ends after this
+    /// step, as by its done flag, and no state after it starts (a screen
+    /// whose player chose to leave the program).
+    void EndRun();
     /// Drains SDL's event queue: false as soon as a quit event is read; true
     /// once the queue is empty. Joystick events on the way go to the joystick
     /// service.
@@ -308,6 +312,8 @@ private:
     TextCache textCache;
     std::list<State*> states;
     GammaValues gamma;
+    // EndRun was called: Run ends with the running state.
+    bool runEnded = false;
 };
 
 /// The one framework, set by its constructor and cleared by its destructor;

@@ -6,6 +6,7 @@
 
 #include "Framework.h"
 #include "Layout.h"
+#include "NetworkTexts.h"
 #include "WrapText.h"
 
 Game::Game() : source(&localInput) {}
@@ -78,6 +79,9 @@ void Game::Input() {
     if (framework->KeyIsPressed(SDLK_F5, true)) {
         framework->ToggleAudioDisabled();
     }
+    if (framework->KeyIsPressed(FIGURES_KEY, true)) {
+        showFigures = !showFigures;
+    }
     if (source->IsOver() && framework->KeyIsPressed(SDLK_RETURN, true)) {
         SetDone(true);
     }
@@ -111,6 +115,16 @@ void Game::Draw() {
             "Player " + std::to_string(match.GetWinner() + 1) + " has won this round.";
         framework->DrawShadowedText(winner, Layout::ROUND_TEXT_X, Layout::WINNER_TEXT_Y, font,
                                     Color::red, true);
+        const int own = source->GetOwnPlayer();
+        if (own >= 0) {
+            framework->DrawShadowedText(OwnPlayerText(own), Layout::ROUND_TEXT_X,
+                                        Layout::OWN_PLAYER_TEXT_Y, font, Color::yellow, true);
+        }
+    }
+    const std::string figures = showFigures ? source->GetFigures() : std::string();
+    if (!figures.empty()) {
+        framework->DrawShadowedText(figures, Layout::FIGURES_X, Layout::FIGURES_Y, font,
+                                    Color::white, true);
     }
     const std::string notice = source->GetNotice();
     if (!notice.empty()) {

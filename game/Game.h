@@ -1,6 +1,7 @@
 // The screen on which the match is played: it loads the match's media, asks
 // its input source for the steps once a frame, draws the match and the
-// scores, and handles Escape and the function keys (not part of a step).
+// scores, and handles Escape and the function keys (not part of a step); F6
+// shows or hides the source's figures (a network match's).
 //
 // The match and its players exist between Init and Quit; they borrow their
 // media from this screen's resource manager, released after them in Quit.
@@ -18,6 +19,9 @@
 
 class Game : public State {
 public:
+    // The key that shows or hides the source's figures.
+    static constexpr SDLKey FIGURES_KEY = SDLK_F6;
+
     // The players at this machine play (LocalInput).
     Game();
     // The steps come from source, borrowed: it must outlive the game's Run.
@@ -51,4 +55,5 @@ private:
     InputSource* source;
     std::vector<StepObserver*> observers;
     std::unique_ptr<MatchPlay> play;
+    bool showFigures = false;
 };

@@ -27,6 +27,13 @@ public:
     virtual std::string GetNotice() const { return std::string(); }
     // Whether Enter leaves the screen now (a network match that has ended).
     virtual bool IsOver() const { return false; }
+    // The player this machine plays (0 or 1) when the other is played
+    // elsewhere (a network match), so that the screen says which; -1 when
+    // both are played here.
+    virtual int GetOwnPlayer() const { return -1; }
+    // Figures about the source for the overlay F6 shows (a network match's
+    // round trip, stalls and rewinds); empty for none.
+    virtual std::string GetFigures() const { return std::string(); }
     // Whether the match can be played again step for step (a replay, a
     // network match), so that screenshots say which step they show.
     virtual bool IsRepeatable() const { return false; }

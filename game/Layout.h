@@ -21,6 +21,12 @@ const int START_MARGIN = 10;
 const int ROUND_TEXT_X = 270;
 const int WINNER_TEXT_Y = 250;
 const int NEXT_ROUND_TEXT_Y = 300;
+// Which player this machine plays, in a network match.
+const int OWN_PLAYER_TEXT_Y = 350;
+
+// The figures F6 shows, just above the score bar.
+const int FIGURES_X = 10;
+const int FIGURES_Y = 535;
 
 // A notice over the match (a network match waiting or ended), wrapped to
 // its width.

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "Framework.h"
+#include "LanSettings.h"
 #include "LocalInput.h"
+#include "LocalMachine.h"
 #include "NetworkPort.h"
 #include "NetworkTexts.h"
 #include "ReplayRecorder.h"
@@ -27,6 +29,7 @@ NetworkInput::NetworkInput(NetSession* session, const std::string& joinHost, Uin
     : session(session),
       joinHost(joinHost),
       port(port),
+      roundTrip(0),
       inRoom(false),
       room{"", 0, ""},
       codeLogged(false),
@@ -49,6 +52,7 @@ void NetworkInput::Start(MatchPlay& play) {
     finishedRoundOver = false;
     startLogged = false;
     endLogged = false;
+    roundTrip = 0;
     codeLogged = false;
     pathLogged = false;
     if (inRoom) {
@@ -64,6 +68,14 @@ void NetworkInput::Start(MatchPlay& play) {
     } else if (joinHost.empty()) {
         if (session->Host(port, framework->GetTicks())) {
             framework->Output("Hosting a network game on UDP port " + std::to_string(port) + "!");
+            LocalMachine::GetAddresses(&addresses);
+            framework->Output(InvitationText(addresses, port) + "!");
+            const LanSettings lan = LanSettings::FromEnvironment();
+            if (!beacon.Open(lan.port, port, NETWORK_PROTOCOL, QUELLOR_VERSION,
+                             LocalMachine::GetName())) {
+                framework->Output("Cannot answer searches on the local network: UDP port " +
+                                  std::to_string(lan.port) + " is not free!");
+            }
         }
     } else {
         framework->Output("Joining the network game at " + joinHost + ":" + std::to_string(port) +
@@ -77,6 +89,14 @@ void NetworkInput::Frame(MatchPlay& play) {
     session->RunFrame(LocalInput::ReadPlayers().GetOwnKeys(), framework->GetTicks(),
                       rewindable.get());
     LogPhase();
+    if (session->GetPhase() == NetSession::WAITING) {
+        beacon.Answer();
+    } else {
+        beacon.Close();
+    }
+    if (session->GetPhase() == NetSession::PLAYING && session->GetRoundTrip() > 0) {
+        roundTrip = session->GetRoundTrip();
+    }
     play.SetStepsPlayed(session->GetNextStep());
     FinishSteps(play);
 }
@@ -126,7 +146,7 @@ void NetworkInput::Stop(const MatchPlay&) {
     framework->Output("Network match: " + std::to_string(session->GetFinalSteps()) +
                       " steps played on both sides, " +
                       std::to_string(session->GetMalformedPackets()) +
-                      " malformed packets dropped!");
+                      " malformed packets dropped. " + GetFigures() + "!");
     if (inRoom) {
         const NetSession::Path path = session->GetPath();
         framework->Output(std::string("Path to the other player: ") +
@@ -137,9 +157,24 @@ void NetworkInput::Stop(const MatchPlay&) {
     }
 }
 
+int NetworkInput::GetOwnPlayer() const {
+    if (inRoom) {
+        return room.code.empty() ? 0 : 1;
+    }
+    return joinHost.empty() ? 0 : 1;
+}
+
+std::string NetworkInput::GetFigures() const {
+    return NetworkFiguresText(roundTrip, session->GetStalledFrames(), session->GetRewinds());
+}
+
 std::string NetworkInput::GetNotice() const {
     switch (session->GetPhase()) {
         case NetSession::WAITING:
+            if (joinHost.empty() && !inRoom) {
+                return Message() + "\n" + InvitationText(addresses, port) +
+                       "\nPress Escape to leave.";
+            }
             return Message() + "\nPress Escape to leave.";
         case NetSession::ENDED:
             return Message() + "\nPress Enter or Escape to leave.";

@@ -1,8 +1,10 @@
 // A network match as the game screen's input source, hosted or joined at
-// an address, or met in a room on a match server: this machine's
-// players (either key set, or a pad) are one side, the session brings the
-// other side's steps and plays them on the match (RewindableMatch), going
-// back to put wrong guesses right. The steps both sides agree on are final
+// an address, or met in a room on a match server: this machine's players
+// (either key set, or a pad) are one side. A host tells its player what to
+// pass on (its addresses and port) and answers searches on the local
+// network (LanSettings) until its other player is in. The session brings
+// the other side's steps and plays them on the match (RewindableMatch),
+// going back to put wrong guesses right. The steps both sides agree on are final
 // and reach the observers in order. Shows what the match waits for or why
 // it ended, and logs each round's end with the state's hash, so that two
 // machines' logs can be compared.
@@ -14,8 +16,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InputSource.h"
+#include "LanBeacon.h"
 #include "NetSession.h"
 #include "RewindableMatch.h"
 
@@ -45,6 +49,9 @@ public:
     void Stop(const MatchPlay& play) override;
     std::string GetNotice() const override;
     bool IsOver() const override;
+    int GetOwnPlayer() const override;
+    // The round trip, the frames stalled and the rewinds so far.
+    std::string GetFigures() const override;
     bool IsRepeatable() const override { return true; }
 
 private:
@@ -62,6 +69,13 @@ private:
     NetSession* session;
     std::string joinHost;
     Uint16 port;
+    // The host's own addresses, for its player to pass on.
+    std::vector<std::string> addresses;
+    // While the host waits: its answer to searches on the local network.
+    LanBeacon beacon;
+    // The last round trip measured while the match was played: the link
+    // forgets it once the other side has gone.
+    Uint32 roundTrip;
     bool inRoom;
     Room room;
     bool codeLogged;

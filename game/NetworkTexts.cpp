@@ -16,6 +16,10 @@ std::string NetworkFailureText(const NetSession& session, const std::string& joi
             return "The network could not be opened!";
         case NetSession::UNAVAILABLE:
             return "Network play is not available in the browser!";
+        case NetSession::NO_IPV6:
+            return "Cannot join " + joinHost +
+                   ": network play over IPv6 is not supported yet, join the other machine's IPv4 "
+                   "address instead!";
         case NetSession::NO_FAILURE:
             break;
     }
@@ -76,7 +80,43 @@ std::string EndingText(const NetSession& session, const std::string& joinHost, U
     return "";
 }
 
+// The joining side's wait: plain while the host may still be starting, then
+// what to check once nobody has answered for a while.
+std::string JoiningText(const NetSession& session, const std::string& joinHost, Uint16 port) {
+    const std::string at = joinHost + ":" + std::to_string(port);
+    if (session.GetUnansweredTries() < UNANSWERED_TRIES_TOLD) {
+        return "Connecting to " + at + "...";
+    }
+    return "Nobody answers at " + at +
+           ". Check the address, that the other player has started \"quellor --host\", and that "
+           "UDP port " +
+           std::to_string(port) +
+           " is open on his router (forwarded to his machine). Still trying...";
+}
+
 }  // namespace
+
+std::string InvitationText(const std::vector<std::string>& addresses, Uint16 port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (addresses.empty()) {
+        return "Tell the other player: quellor --join ADDRESS" + suffix +
+               ", with this machine's address for ADDRESS";
+    }
+    std::string text = "Tell the other player: quellor --join " + addresses[0] + suffix;
+    for (size_t i = 1; i < addresses.size(); ++i) {
+        text += (i == 1 ? " (or " : ", ") + addresses[i] + suffix;
+    }
+    return text + (addresses.size() > 1 ? ")" : "");
+}
+
+std::string OwnPlayerText(int side) {
+    return side == 0 ? "You are player 1 (left)." : "You are player 2 (right).";
+}
+
+std::string NetworkFiguresText(Uint32 roundTrip, Uint64 stalledFrames, Uint64 rewinds) {
+    return "Round trip " + std::to_string(roundTrip) + " ms, " + std::to_string(stalledFrames) +
+           " frames stalled, " + std::to_string(rewinds) + " rewinds";
+}
 
 std::string NetworkMessage(const NetSession& session, const std::string& joinHost, Uint16 port,
                            const std::string& ownVersion, Uint16 ownProtocol) {
@@ -84,7 +124,7 @@ std::string NetworkMessage(const NetSession& session, const std::string& joinHos
         case NetSession::WAITING:
             return joinHost.empty()
                        ? "Waiting for the other player on UDP port " + std::to_string(port) + "..."
-                       : "Connecting to " + joinHost + ":" + std::to_string(port) + "...";
+                       : JoiningText(session, joinHost, port);
         case NetSession::PLAYING:
             break;
         case NetSession::ENDED:

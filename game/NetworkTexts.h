@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "NetSession.h"
 
@@ -15,6 +16,23 @@
 // are this side's, as given to the session.
 std::string NetworkMessage(const NetSession& session, const std::string& joinHost, Uint16 port,
                            const std::string& ownVersion, Uint16 ownProtocol);
+
+// Tries in a row that nobody answered after which the joining side says so
+// (some 7 s: the network library gives a try up after 3 to 4 s, and the
+// next follows half a second later).
+const Uint32 UNANSWERED_TRIES_TOLD = 2;
+
+// What the host tells its player to pass on: the command that joins it, at
+// each of addresses (this machine's own), or in words where none is known.
+std::string InvitationText(const std::vector<std::string>& addresses, Uint16 port);
+
+// Which player this machine plays: side 0 is player 1 on the left, side 1
+// player 2 on the right.
+std::string OwnPlayerText(int side);
+
+// The network figures of a match in play: round trip, frames held back and
+// rewinds.
+std::string NetworkFiguresText(Uint32 roundTrip, Uint64 stalledFrames, Uint64 rewinds);
 
 // The screen's text for a match through a room on the match server at
 // server:serverPort: the room's stage (with the code to pass on while the

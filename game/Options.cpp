@@ -47,8 +47,10 @@ const OptionEntry OPTION_TABLE[] = {
     {"--host", "[PORT]", &Options::hosting, &Options::hostPort, nullptr,
      "wait on UDP port PORT for a player to --join, and play\n"
      "player 1 (left) against him"},
-    {"--join", "HOST[:PORT]", nullptr, &Options::joinAddress, nullptr,
-     "join the game hosted on the machine HOST, as player 2"},
+    {"--join", "[HOST[:PORT]]", &Options::joining, &Options::joinAddress, nullptr,
+     "join the game hosted on the machine HOST, as player 2;\n"
+     "without HOST, pick one of the games found on the local\n"
+     "network"},
     {"--online", "[CODE]", &Options::online, &Options::roomCode, nullptr,
      "play over the internet through a match server: without\n"
      "CODE create a room and show its code to pass on, with\n"
@@ -156,14 +158,15 @@ bool ReadRoomCode(const std::string& text, std::string* code) {
 }  // namespace
 
 bool Options::ParseOnline(std::string* error) {
-    if (!online) {
+    const bool elsewhere = hosting || joining || computer || !replayFile.empty();
+    if (!online && elsewhere) {
         if (!serverAddress.empty()) {
             *error = "option --server goes with --online";
             return false;
         }
         return true;
     }
-    if (hosting || !joinAddress.empty() || computer || !replayFile.empty()) {
+    if (online && elsewhere) {
         *error = "option --online excludes --host, --join, --computer and --replay";
         return false;
     }
@@ -174,6 +177,10 @@ bool Options::ParseOnline(std::string* error) {
     }
     serverPort = DEFAULT_SERVER_PORT;
     const std::string address = serverAddress.empty() ? DEFAULT_SERVER : serverAddress;
+    // Without --online the server is the title's online screen's, if any.
+    if (address.empty() && !online) {
+        return true;
+    }
     if (address.empty()) {
         *error =
             "option --online needs a match server: start one with quellor-server and give its "
@@ -190,11 +197,11 @@ bool Options::ParseOnline(std::string* error) {
 
 bool Options::ParseNetwork(std::string* error) {
     port = DEFAULT_PORT;
-    if (hosting && !joinAddress.empty()) {
+    if (hosting && joining) {
         *error = "options --host and --join exclude each other";
         return false;
     }
-    if ((hosting || !joinAddress.empty()) && !replayFile.empty()) {
+    if ((hosting || joining) && !replayFile.empty()) {
         *error = "a network game cannot be a --replay";
         return false;
     }
@@ -205,8 +212,27 @@ bool Options::ParseNetwork(std::string* error) {
     if (joinAddress.empty()) {
         return true;
     }
-    const std::string::size_type colon = joinAddress.rfind(':');
-    joinHost = joinAddress.substr(0, colon);
+    // Where the port starts: after the last colon of a name or an IPv4
+    // address, after the closing bracket of an IPv6 one; a bare IPv6
+    // address (more than one colon) has none.
+    std::string::size_type colon = std::string::npos;
+    if (joinAddress[0] == '[') {
+        const std::string::size_type close = joinAddress.find(']');
+        const bool portFollows = close != std::string::npos && close + 1 < joinAddress.size();
+        if (close == std::string::npos || close == 1 ||
+            (portFollows && joinAddress[close + 1] != ':')) {
+            *error = "option --join needs [ADDRESS] or [ADDRESS]:PORT for an IPv6 address, not \"" +
+                     joinAddress + "\"";
+            return false;
+        }
+        joinHost = joinAddress.substr(1, close - 1);
+        colon = portFollows ? close + 1 : std::string::npos;
+    } else if (joinAddress.find(':') != joinAddress.rfind(':')) {
+        joinHost = joinAddress;
+    } else {
+        colon = joinAddress.rfind(':');
+        joinHost = joinAddress.substr(0, colon);
+    }
     if (colon != std::string::npos && !ParsePort(joinAddress.substr(colon + 1), &port)) {
         *error = "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"" +
                  joinAddress + "\"";
@@ -223,7 +249,7 @@ bool Options::ParseComputer(std::string* error) {
     if (!computer) {
         return true;
     }
-    if (hosting || !joinAddress.empty()) {
+    if (hosting || joining) {
         *error = "a network game cannot be against the --computer";
         return false;
     }

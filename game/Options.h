@@ -20,10 +20,14 @@ struct Options {
     // Redraws a second after each step's first draw; 0 is no limit.
     int redrawLimit = 0;
 
-    // A network match: --host [PORT] (hosting true) or --join HOST[:PORT]
-    // (joinHost set); port is DEFAULT_PORT (NetworkPort.h) unless one is given.
+    // A network match: --host [PORT] (hosting true) or --join [HOST[:PORT]]
+    // (joining true, and joinHost set unless the game is to be picked from
+    // those found on the local network); port is DEFAULT_PORT
+    // (NetworkPort.h) unless one is given. An IPv6 HOST is written in
+    // brackets before a port: [::1]:24610.
     bool hosting = false;
     std::string hostPort;
+    bool joining = false;
     std::string joinAddress;
     std::string joinHost;
     unsigned port = 0;
@@ -31,7 +35,10 @@ struct Options {
     // A match through a room on a match server: --online creates one (online
     // true), --online CODE joins one (roomCode set, in capitals); --server
     // HOST[:PORT] picks the server (serverHost, serverPort), else
-    // DEFAULT_SERVER at DEFAULT_SERVER_PORT (NetworkPort.h).
+    // DEFAULT_SERVER at DEFAULT_SERVER_PORT (NetworkPort.h). Without
+    // --online (and without --host, --join, --computer or --replay) the
+    // server is the one of the title's online screen; serverHost is empty
+    // where there is none.
     bool online = false;
     std::string roomCode;
     std::string serverAddress;

@@ -15,6 +15,7 @@
 #include "LocalInput.h"
 #include "NetSession.h"
 #include "NetworkInput.h"
+#include "NetworkTexts.h"
 #include "Options.h"
 #include "Recording.h"
 #include "Replay.h"
@@ -72,11 +73,14 @@ int main(int argc, char* argv[]) {
     // which the framework deletes.
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
-    const bool twoAtTheKeyboard = !replaying && !options.computer && !options.hosting &&
-                                  options.joinHost.empty() && !options.online;
+    const bool twoAtTheKeyboard =
+        !replaying && !options.computer && !options.hosting && !options.joining && !options.online;
+    // --join without an address: the game is picked from those found on the
+    // local network, on the title screen.
+    const bool pickFromLan = options.joining && options.joinHost.empty();
     if (replaying) {
         source.reset(new ReplayInput(&replay));
-    } else if (!twoAtTheKeyboard && !options.computer) {
+    } else if (!twoAtTheKeyboard && !options.computer && !pickFromLan) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
         if (options.online) {
@@ -90,6 +94,8 @@ int main(int argc, char* argv[]) {
     } else if (options.computer) {
         source.reset(new ComputerInput(options.computerLevel));
     } else {
+        // Also what a game to be picked from the local network starts with:
+        // the title screen sets the network source once one is picked.
         source.reset(new LocalInput());
     }
     Recording recordingObserver(&recorder);
@@ -113,8 +119,33 @@ int main(int argc, char* argv[]) {
             }
         };
     }
+    // A network match chosen on the title screen: a game on the local
+    // network, or a room on the match server (--server, or the one built in).
+    std::unique_ptr<InputSource> playingOnline;
+    auto playNetwork = [&](const OnlineMenu::Choice& choice) {
+        session.reset(
+            new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
+        if (choice.what == OnlineMenu::Choice::JOIN_GAME) {
+            playingOnline.reset(new NetworkInput(session.get(), choice.host, choice.port));
+        } else {
+            const NetworkInput::Room room = {
+                options.serverHost, static_cast<Uint16>(options.serverPort),
+                choice.what == OnlineMenu::Choice::JOIN_ROOM ? choice.code : std::string()};
+            playingOnline.reset(new NetworkInput(session.get(), room));
+        }
+        game->SetSource(playingOnline.get());
+    };
     if (!replaying) {
-        framework->AddState(new TitleScreen("splashFilenames.txt", "splash", "font", playAlone));
+        TitleScreen* title = new TitleScreen("splashFilenames.txt", "splash", "font", playAlone);
+        if (pickFromLan) {
+            title->StartWithLanList(playNetwork);
+        } else if (twoAtTheKeyboard) {
+            title->OfferNetwork(playNetwork, !options.serverHost.empty());
+        } else if (options.hosting || options.joining || options.online) {
+            const bool first = options.hosting || (options.online && options.roomCode.empty());
+            title->SetNote(OwnPlayerText(first ? 0 : 1));
+        }
+        framework->AddState(title);
     }
     framework->AddState(game);
     framework->Run();

@@ -71,6 +71,12 @@ const char* Why(const NetSession& session) {
             return "the states differ";
         case NetSession::NO_NETWORK:
             return "no network";
+        case NetSession::ROOM_NOT_FOUND:
+        case NetSession::ROOM_FULL:
+        case NetSession::SERVER_SILENT:
+        case NetSession::SERVER_BUSY:
+        case NetSession::SERVER_STOPPING:
+            return "the match server could not make the match";
     }
     return "?";
 }

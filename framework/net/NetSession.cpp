@@ -83,6 +83,8 @@ struct NetSession::Impl {
     std::string joinHost;
     Uint16 joinPort;
     bool connected;
+    // Joiner: tries in a row that ended before the host answered.
+    Uint32 unansweredTries;
     Uint32 reconnectAt;
     // In a room: where it stands, its code and the match's path; when the
     // server was first asked (for serverSilenceLimit).
@@ -116,6 +118,7 @@ NetSession::Impl::Impl(const Config& config)
       matchPeer(-1),
       joinPort(0),
       connected(false),
+      unansweredTries(0),
       reconnectAt(0),
       inRoom(false),
       roomStage(NO_ROOM),
@@ -164,6 +167,9 @@ void NetSession::Impl::Fail(Platform::NetFailure why) {
             break;
         case Platform::NET_UNAVAILABLE:
             failure = UNAVAILABLE;
+            break;
+        case Platform::NET_NO_IPV6:
+            failure = NO_IPV6;
             break;
     }
     End(NO_NETWORK);
@@ -328,6 +334,7 @@ bool NetSession::Impl::TakeVersions(const NetPacket& packet) {
 void NetSession::Impl::HandleConnected(int peer, Uint32 now) {
     if (localSide == 1) {
         connected = true;
+        unansweredTries = 0;
         matchPeer = peer;
         lastHeard = now;
         Platform::NetSetTimeout(link, peer, config.silenceLimit);
@@ -357,6 +364,7 @@ void NetSession::Impl::HandleDisconnected(int peer, Uint32 now) {
         // Nobody answered (yet): the host may still be on its title screen.
         connected = false;
         matchPeer = -1;
+        ++unansweredTries;
         reconnectAt = now + RECONNECT_PAUSE;
         return;
     }
@@ -373,9 +381,12 @@ void NetSession::Impl::HandleHello(int peer, const NetPacket& packet, Uint32 now
         return;
     }
     if (!TakeVersions(packet)) {
+        // Only that machine is turned away: the right one may still come.
         SendHandshake(peer, NetPacket::REFUSE, NetPacket::VERSION_MISMATCH);
         Platform::NetDrop(link, peer);
-        End(VERSION_MISMATCH);
+        Framework::Log(std::string("A machine with game version ") + packet.gameVersion +
+                       " and protocol " + Number(packet.protocol) +
+                       " tried to join and was turned away!");
         return;
     }
     matchPeer = peer;
@@ -671,6 +682,10 @@ void NetSession::GetInputs(Uint32 step, Uint16 inputs[2]) const {
         return;
     }
     impl->sync.GetInputs(step, inputs);
+}
+
+Uint32 NetSession::GetUnansweredTries() const {
+    return impl->unansweredTries;
 }
 
 Uint64 NetSession::GetMalformedPackets() const {

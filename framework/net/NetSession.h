@@ -114,7 +114,8 @@ public:
         PORT_IN_USE,     ///< The host's port could not be had (another program has it).
         UNKNOWN_HOST,    ///< The name given to Join is no machine known.
         SOCKET_FAILED,   ///< No socket could be opened to join.
-        UNAVAILABLE      ///< This platform offers no network to play on (the browser).
+        UNAVAILABLE,     ///< This platform offers no network to play on (the browser).
+        NO_IPV6          ///< The address given to Join is IPv6, which the network cannot reach.
     };
 
     /// A session in WAITING that has not yet hosted or joined. The config is
@@ -127,8 +128,9 @@ public:
     NetSession& operator=(const NetSession&) = delete;  ///< Not copyable: it owns a link.
 
     /// Listens on the UDP port, on every interface, for the other player:
-    /// this side plays as the host, side 0. now: the same clock as
-    /// RunFrame's. False when the port cannot be had: the session has then
+    /// this side plays as the host, side 0. A machine whose versions differ
+    /// is turned away (and logged) while the host waits on for another.
+    /// now: the same clock as RunFrame's. False when the port cannot be had: the session has then
     /// ended with NO_NETWORK.
     bool Host(Uint16 port, Uint32 now);
     /// Connects to host (a name or an address) at the UDP port: this side
@@ -200,6 +202,11 @@ public:
     /// GetKnownSteps(); both 0 for any other step.
     void GetInputs(Uint32 step, Uint16 inputs[2]) const;
 
+    /// Joiner: connection tries in a row that nobody answered (each is
+    /// given up after 2 s without an answer, measured by the network
+    /// library in its own steps, 3 to 4 s in all; the next follows half a
+    /// second later); 0 from the host's answer on, and on the host.
+    Uint32 GetUnansweredTries() const;
     /// Packets from the network that were not valid and were dropped.
     Uint64 GetMalformedPackets() const;
     /// Bytes sent, the network library's headers included.

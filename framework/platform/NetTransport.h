@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -32,7 +33,9 @@ enum NetFailure {
     NET_PORT_IN_USE,
     NET_UNKNOWN_HOST,
     NET_SOCKET_FAILED,
-    NET_UNAVAILABLE
+    NET_UNAVAILABLE,
+    // An IPv6 address: the network below reaches IPv4 only.
+    NET_NO_IPV6
 };
 
 struct NetEvent {
@@ -47,7 +50,7 @@ struct NetEvent {
 // Listens on port on every interface for up to maxPeers machines at once.
 // Null and why in failure when the port cannot be had.
 NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure);
-// Starts connecting to host (a name or an address) at port; the CONNECTED
+// Starts connecting to host (a name or an IPv4 address) at port; the CONNECTED
 // event, or DISCONNECTED for peer 0 when nobody answers within timeoutMs,
 // follows from NetPoll. Null and why in failure when the name is unknown or
 // no socket can be opened.
@@ -118,5 +121,34 @@ Uint32 NetRoundTrip(NetLink* link, int peer);
 Uint64 NetBytesSent(NetLink* link);
 // Disconnects every peer at once, telling them so, and frees the link.
 void NetClose(NetLink* link);
+
+// Whether host is an IPv6 address literal (it holds a colon).
+bool NetIsIpv6(const std::string& host);
+
+// A UDP socket of its own for single datagrams, owned by whoever opened it
+// and freed by NetDatagramClose.
+struct NetDatagrams;
+
+// Opens a socket on port (0: any free one) on every interface, that may
+// send to broadcast addresses and shares its port with other programs (so
+// that several games on one machine each hear a broadcast). Null and why in
+// failure when none can be opened.
+NetDatagrams* NetDatagramOpen(Uint16 port, NetFailure* failure);
+// Sends one datagram to the IPv4 address (dotted) at port; false when it
+// could not be sent.
+bool NetDatagramSend(NetDatagrams* socket, const std::string& address, Uint16 port,
+                     const Uint8* data, size_t size);
+// The next datagram that has arrived, without waiting: its size, or 0 when
+// none is waiting; the sender's dotted address and port in from and fromPort.
+// A datagram longer than capacity is dropped.
+size_t NetDatagramReceive(NetDatagrams* socket, Uint8* buffer, size_t capacity, std::string* from,
+                          Uint16* fromPort);
+void NetDatagramClose(NetDatagrams* socket);
+
+// This machine's IPv4 addresses other than the loopback, dotted, each once.
+// False (and an empty list) where the platform cannot list them.
+bool NetLocalAddresses(std::vector<std::string>* addresses);
+// This machine's name; empty when unknown.
+std::string NetMachineName();
 
 }  // namespace Platform

@@ -58,6 +58,9 @@ start_side() {
     on "$side" find_window '^Quellor'
 }
 
+# The rows of the line "You are player N (...)." under a round's winner.
+OWN_LINE=(340 390)
+
 ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
 
 # match_on: neither side has said that the match ended.
@@ -93,16 +96,25 @@ same_round() {
     join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | sed -n "${1}p")
     [ "$host_line" = "$join_line" ] || fail "the rounds differ: \"$host_line\" / \"$join_line\""
     [[ $host_line == *"player $2 has won, scores $3,"* ]] || fail "unexpected round: $host_line"
-    local host_shot="" join_shot="" differ
+    local host_shot="" join_shot="" above below differ
     on host screenshot host_shot
     on join screenshot join_shot
-    differ=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 600) || fail "cannot compare"
+    # Each side says which player it plays, in the band OWN_LINE: the rest
+    # of the screens must be the same.
+    above=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 "${OWN_LINE[0]}") ||
+        fail "cannot compare"
+    below=$("$shot_check" diff "$host_shot" "$join_shot" 0 "${OWN_LINE[1]}" 800 \
+        $((600 - OWN_LINE[1]))) || fail "cannot compare"
+    differ=$((above + below))
     [ "$differ" -eq 0 ] || fail "the two screens differ in $differ pixels after round $1"
     echo "round $1 on both: $host_line"
 }
 
 port=$((30000 + ($$ % 5000) * 4))
 join_port=$port
+# The host answers searches on the local network: on a port of this test's
+# own, never the real one.
+export QUELLOR_LAN_PORT=$((port + 2)) QUELLOR_LAN_BROADCAST=127.255.255.255
 if [ "$mode" = impaired ]; then
     join_port=$((port + 1))
     "$relay" "$join_port" "$port" 80 20 5 2 1 "$WAIT_GAME" >"$work/relay.log" 2>&1 &
@@ -120,6 +132,7 @@ start_side join --join "127.0.0.1:$join_port" --record join.qrp
 on join enter_game
 on join wait_for_log "Joining the network game at 127.0.0.1:$join_port!" 1
 on host enter_game
+on host wait_for_log_re "Tell the other player: quellor --join ([0-9.]+|ADDRESS):$port.*!" 1
 on host wait_for_log "Player 2 has joined: the match begins!" 1
 on join wait_for_log "Joined as player 2: the match begins!" 1
 
@@ -155,6 +168,6 @@ on host leave Return
 on host expect_exit 0
 for side in host join; do
     on "$side" wait_for_log_re \
-        "Network match: [0-9]+ steps played on both sides, 0 malformed packets dropped!" 1
+        "Network match: [0-9]+ steps played on both sides, 0 malformed packets dropped\. Round trip [0-9]+ ms, [0-9]+ frames stalled, [0-9]+ rewinds!" 1
 done
 echo "PASS (net-match $mode)"

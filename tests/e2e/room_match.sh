@@ -91,7 +91,11 @@ host_shot=""
 join_shot=""
 on host screenshot host_shot
 on join screenshot join_shot
-differ=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 600) || fail "cannot compare"
+# Each side says which player it plays in the rows 340 to 390, under the
+# round's winner: the rest of the screens must be the same.
+above=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 340) || fail "cannot compare"
+below=$("$shot_check" diff "$host_shot" "$join_shot" 0 390 800 210) || fail "cannot compare"
+differ=$((above + below))
 [ "$differ" -eq 0 ] || fail "the two screens differ in $differ pixels"
 echo "round on both: $host_line"
 

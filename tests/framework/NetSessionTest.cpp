@@ -198,7 +198,9 @@ void StartMatch(Side& host, Side& guest, Uint16 port) {
         {&host, &guest}, [&] { return BothFinal(host, guest, 10); }, 500));
 }
 
-TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesEachKnowingTheOthers) {
+// The host turns away only the machine that differs, and waits on for one
+// that plays the same game.
+TEST(NetSessionTest, ADifferentVersionIsRefusedWhileTheHostWaitsOnForTheRightPlayer) {
     const struct {
         const char* what;
         Uint16 protocol;
@@ -207,6 +209,7 @@ TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesEachKnowingTheOthers)
     int offset = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        test::LogCapture log;
         NetSession::Config other = TestConfig(false);
         other.protocol = c.protocol;
         other.gameVersion = c.version;
@@ -216,20 +219,71 @@ TEST(NetSessionTest, DifferentVersionsAreRefusedOnBothSidesEachKnowingTheOthers)
         ASSERT_TRUE(host.session.Host(port, testTime));
         ASSERT_TRUE(guest.session.Join("127.0.0.1", port, testTime));
         ASSERT_TRUE(RunUntil(
-            {&host, &guest},
-            [&] {
-                return host.session.GetPhase() == NetSession::ENDED &&
-                       guest.session.GetPhase() == NetSession::ENDED;
-            },
-            500));
-        EXPECT_EQ(host.session.GetEnding(), NetSession::VERSION_MISMATCH);
+            {&host, &guest}, [&] { return guest.session.GetPhase() == NetSession::ENDED; }, 500));
         EXPECT_EQ(guest.session.GetEnding(), NetSession::VERSION_MISMATCH);
-        EXPECT_EQ(host.session.GetPeerProtocol(), c.protocol);
-        EXPECT_EQ(host.session.GetPeerGameVersion(), c.version);
         EXPECT_EQ(guest.session.GetPeerProtocol(), 3);
         EXPECT_EQ(guest.session.GetPeerGameVersion(), "1.2");
-        EXPECT_EQ(host.session.GetNetworkFailure(), NetSession::NO_FAILURE);
+        EXPECT_EQ(host.session.GetPhase(), NetSession::WAITING) << Why(host.session);
+        EXPECT_EQ(host.session.GetPeerProtocol(), c.protocol);
+        EXPECT_EQ(host.session.GetPeerGameVersion(), c.version);
+        EXPECT_NE(log.Text().find("A machine with game version " + std::string(c.version) +
+                                  " and protocol " + std::to_string(c.protocol) +
+                                  " tried to join and was turned away!\n"),
+                  std::string::npos)
+            << log.Text();
         EXPECT_EQ(host.game.played + guest.game.played, 0);
+
+        Side right(TestConfig(false), 3);
+        ASSERT_TRUE(right.session.Join("127.0.0.1", port, testTime));
+        ASSERT_TRUE(RunUntil(
+            {&host, &guest, &right}, [&] { return BothFinal(host, right, 30); }, 500))
+            << Why(host.session) << " / " << Why(right.session);
+        ExpectSameMatch(host, right, 30);
+        EXPECT_EQ(guest.session.GetEnding(), NetSession::VERSION_MISMATCH);
+    }
+}
+
+// A joining side that nobody answers counts its tries, and keeps trying
+// until a host is there.
+TEST(NetSessionTest, TriesNobodyAnswersAreCountedAndTheJoiningSideKeepsTrying) {
+    Side host(TestConfig(false), 1);
+    Side guest(TestConfig(false), 2);
+    const Uint16 port = TestPort(2);
+    ASSERT_TRUE(guest.session.Join("127.0.0.1", port, testTime));
+    EXPECT_EQ(guest.session.GetUnansweredTries(), 0u);
+    // Each try waits 2 s of ENet's real time: frames paced in real time.
+    const Uint32 start = SDL_GetTicks();
+    while (guest.session.GetUnansweredTries() < 2 && SDL_GetTicks() - start < 20000) {
+        testTime += FRAME;
+        guest.Frame(testTime);
+        SDL_Delay(FRAME);
+    }
+    ASSERT_GE(guest.session.GetUnansweredTries(), 2u);
+    EXPECT_EQ(guest.session.GetPhase(), NetSession::WAITING);
+    EXPECT_GE(SDL_GetTicks() - start, 4000u) << "two tries of 2 s each";
+
+    ASSERT_TRUE(host.session.Host(port, testTime));
+    const Uint32 hosted = SDL_GetTicks();
+    while (!BothFinal(host, guest, 10) && SDL_GetTicks() - hosted < 20000) {
+        testTime += FRAME;
+        host.Frame(testTime);
+        guest.Frame(testTime);
+        SDL_Delay(FRAME);
+    }
+    ASSERT_TRUE(BothFinal(host, guest, 10)) << Why(host.session) << " / " << Why(guest.session);
+    ExpectSameMatch(host, guest, 10);
+    EXPECT_EQ(guest.session.GetUnansweredTries(), 0u);
+}
+
+// ENet reaches IPv4 only: an IPv6 address ends the joining side at once
+// with a reason of its own, not as an unknown machine.
+TEST(NetSessionTest, JoiningAnIpv6AddressEndsWithItsOwnReason) {
+    for (const char* address : {"::1", "fe80::1%lo", "2001:db8::7"}) {
+        SCOPED_TRACE(address);
+        NetSession guest(TestConfig(false));
+        EXPECT_FALSE(guest.Join(address, TestPort(3), testTime));
+        EXPECT_EQ(guest.GetEnding(), NetSession::NO_NETWORK);
+        EXPECT_EQ(guest.GetNetworkFailure(), NetSession::NO_IPV6);
     }
 }
 

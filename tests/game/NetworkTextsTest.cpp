@@ -95,22 +95,72 @@ TEST(NetworkTextsTest, WaitingConnectingAPortTakenAndTheHostLeavingAreWorded) {
     EXPECT_EQ(Says(guest, "127.0.0.1", port), "Player 1 has left the game.");
 }
 
-TEST(NetworkTextsTest, DifferentVersionsAreNamedOnBothSides) {
+TEST(NetworkTextsTest, ADifferentVersionIsNamedOnTheJoiningSideWhileTheHostWaitsOn) {
     const Uint16 port = TestPort(1);
     NetSession host(Config("1.2", 3));
     NetSession guest(Config("1.3", 4));
     HashOnly game(1);
     ASSERT_TRUE(host.Host(port, now));
     ASSERT_TRUE(guest.Join("127.0.0.1", port, now));
-    ASSERT_TRUE(RunUntil({{&host, &game}, {&guest, &game}}, [&] {
-        return host.GetPhase() == NetSession::ENDED && guest.GetPhase() == NetSession::ENDED;
-    }));
+    ASSERT_TRUE(RunUntil({{&host, &game}, {&guest, &game}},
+                         [&] { return guest.GetPhase() == NetSession::ENDED; }));
     EXPECT_EQ(NetworkMessage(host, "", port, "1.2", 3),
-              "The two sides cannot play together: this side runs game version 1.2 with protocol "
-              "3, the other side game version 1.3 with protocol 4.");
+              "Waiting for the other player on UDP port " + std::to_string(port) + "...");
     EXPECT_EQ(NetworkMessage(guest, "127.0.0.1", port, "1.3", 4),
               "The two sides cannot play together: this side runs game version 1.3 with protocol "
               "4, the other side game version 1.2 with protocol 3.");
+}
+
+// After two tries nobody answered (about 5 s), the joining side says so and
+// what to check; ENet waits for an answer in real time.
+TEST(NetworkTextsTest, AHostThatNeverAnswersIsNamedWithWhatToCheck) {
+    const Uint16 port = TestPort(3);
+    NetSession guest(Config("1.2", 3));
+    HashOnly game(1);
+    ASSERT_TRUE(guest.Join("127.0.0.1", port, now));
+    const std::string at = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(Says(guest, "127.0.0.1", port), "Connecting to " + at + "...");
+    const Uint32 start = SDL_GetTicks();
+    while (guest.GetUnansweredTries() < UNANSWERED_TRIES_TOLD && SDL_GetTicks() - start < 20000) {
+        now += 40;
+        guest.RunFrame(0, now, &game);
+        SDL_Delay(20);
+    }
+    EXPECT_EQ(Says(guest, "127.0.0.1", port),
+              "Nobody answers at " + at +
+                  ". Check the address, that the other player has started \"quellor --host\", "
+                  "and that UDP port " +
+                  std::to_string(port) +
+                  " is open on his router (forwarded to his machine). Still trying...");
+}
+
+TEST(NetworkTextsTest, AnIpv6AddressIsRefusedInPlainWords) {
+    NetSession guest(Config("1.2", 3));
+    EXPECT_FALSE(guest.Join("::1", 4000, now));
+    EXPECT_EQ(Says(guest, "::1", 4000),
+              "Cannot join ::1: network play over IPv6 is not supported yet, join the other "
+              "machine's IPv4 address instead!");
+}
+
+TEST(NetworkTextsTest, TheHostsInvitationThePlayersAndTheFiguresAreWorded) {
+    const struct {
+        std::vector<std::string> addresses;
+        const char* text;
+    } invitations[] = {
+        {{"192.168.1.20"}, "Tell the other player: quellor --join 192.168.1.20:24610"},
+        {{"192.168.1.20", "10.0.0.5", "172.16.0.9"},
+         "Tell the other player: quellor --join 192.168.1.20:24610 (or 10.0.0.5:24610, "
+         "172.16.0.9:24610)"},
+        {{},
+         "Tell the other player: quellor --join ADDRESS:24610, with this machine's address for "
+         "ADDRESS"},
+    };
+    for (const auto& c : invitations) {
+        EXPECT_EQ(InvitationText(c.addresses, 24610), c.text);
+    }
+    EXPECT_EQ(OwnPlayerText(0), "You are player 1 (left).");
+    EXPECT_EQ(OwnPlayerText(1), "You are player 2 (right).");
+    EXPECT_EQ(NetworkFiguresText(23, 4, 12), "Round trip 23 ms, 4 frames stalled, 12 rewinds");
 }
 
 TEST(NetworkTextsTest, AFullMatchALeaverAndADivergenceAreWorded) {

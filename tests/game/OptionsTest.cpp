@@ -62,10 +62,19 @@ TEST(OptionsTest, AWrongCommandLineIsNamedInOneLine) {
         {{"--host", "0"}, "option --host needs a PORT from 1 to 65535, not \"0\""},
         {{"--host=65536"}, "option --host needs a PORT from 1 to 65535, not \"65536\""},
         {{"--host", "7x"}, "option --host needs a PORT from 1 to 65535, not \"7x\""},
-        {{"--join"}, "option --join needs a HOST[:PORT]"},
         {{"--join", "box:"},
          "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"box:\""},
         {{"--join", ":4000"}, "option --join needs a HOST"},
+        {{"--join", "[::1]:0"},
+         "option --join needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"[::1]:0\""},
+        {{"--join", "[::1"},
+         "option --join needs [ADDRESS] or [ADDRESS]:PORT for an IPv6 address, not \"[::1\""},
+        {{"--join", "[::1]4000"},
+         "option --join needs [ADDRESS] or [ADDRESS]:PORT for an IPv6 address, not "
+         "\"[::1]4000\""},
+        {{"--join", "[]:4000"},
+         "option --join needs [ADDRESS] or [ADDRESS]:PORT for an IPv6 address, not \"[]:4000\""},
+        {{"--host", "--join"}, "options --host and --join exclude each other"},
         {{"--host", "--join", "box"}, "options --host and --join exclude each other"},
         {{"--join=box", "--replay", "m.qrp"}, "a network game cannot be a --replay"},
     };
@@ -198,22 +207,32 @@ TEST(OptionsTest, TheNetworkOptionsGiveTheHostOrTheJoinedMachineAndThePort) {
     const struct {
         std::vector<const char*> args;
         bool hosting;
+        bool joining;
         const char* joinHost;
         unsigned port;
     } cases[] = {
-        {{}, false, "", DEFAULT_PORT},
-        {{"--host"}, true, "", DEFAULT_PORT},
-        {{"--host", "4000"}, true, "", 4000},
-        {{"--host=65535", "--record", "m.qrp"}, true, "", 65535},
-        {{"--host", "--record", "m.qrp"}, true, "", DEFAULT_PORT},
-        {{"--join", "box.lan"}, false, "box.lan", DEFAULT_PORT},
-        {{"--join=10.0.0.2:1"}, false, "10.0.0.2", 1},
+        {{}, false, false, "", DEFAULT_PORT},
+        {{"--host"}, true, false, "", DEFAULT_PORT},
+        {{"--host", "4000"}, true, false, "", 4000},
+        {{"--host=65535", "--record", "m.qrp"}, true, false, "", 65535},
+        {{"--host", "--record", "m.qrp"}, true, false, "", DEFAULT_PORT},
+        {{"--join", "box.lan"}, false, true, "box.lan", DEFAULT_PORT},
+        {{"--join=10.0.0.2:1"}, false, true, "10.0.0.2", 1},
+        // No address: the game is picked from those on the local network.
+        {{"--join"}, false, true, "", DEFAULT_PORT},
+        {{"--join", "--record", "m.qrp"}, false, true, "", DEFAULT_PORT},
+        // IPv6: the port only after brackets; a bare address has none.
+        {{"--join", "[::1]:4000"}, false, true, "::1", 4000},
+        {{"--join=[fe80::1%eth0]"}, false, true, "fe80::1%eth0", DEFAULT_PORT},
+        {{"--join", "::1"}, false, true, "::1", DEFAULT_PORT},
+        {{"--join", "2001:db8::7:4000"}, false, true, "2001:db8::7:4000", DEFAULT_PORT},
     };
     for (const auto& c : cases) {
         Options options;
         std::string error;
         ASSERT_TRUE(ParseArgs(c.args, &options, &error)) << error;
         EXPECT_EQ(options.hosting, c.hosting);
+        EXPECT_EQ(options.joining, c.joining);
         EXPECT_EQ(options.joinHost, c.joinHost);
         EXPECT_EQ(options.port, c.port);
     }
@@ -288,6 +307,13 @@ TEST(OptionsTest, OnlineCreatesOrJoinsARoomOnTheServerGiven) {
         EXPECT_EQ(options.serverHost, c.server);
         EXPECT_EQ(options.serverPort, c.serverPort);
     }
+    // Alone, --server names the server of the title's online screen.
+    Options titleServer;
+    std::string error;
+    ASSERT_TRUE(ParseArgs({"--server", "rooms.example:7"}, &titleServer, &error)) << error;
+    EXPECT_FALSE(titleServer.online);
+    EXPECT_EQ(titleServer.serverHost, "rooms.example");
+    EXPECT_EQ(titleServer.serverPort, 7u);
     const std::string excludes = "option --online excludes --host, --join, --computer and --replay";
     const std::string needsCode =
         "option --online needs a CODE of 6 letters and digits (no 0, O, 1 or I), not ";
@@ -302,7 +328,8 @@ TEST(OptionsTest, OnlineCreatesOrJoinsARoomOnTheServerGiven) {
         {{"--online", "ABC10O", "--server", "s"}, needsCode + "\"ABC10O\""},
         {{"--online", "ABCDE", "--server", "s"}, needsCode + "\"ABCDE\""},
         {{"--online", "ABCDEFG", "--server", "s"}, needsCode + "\"ABCDEFG\""},
-        {{"--server", "s"}, "option --server goes with --online"},
+        {{"--server", "s", "--host"}, "option --server goes with --online"},
+        {{"--join", "box", "--server", "s"}, "option --server goes with --online"},
         {{"--online", "--server", "s:0"},
          "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"s:0\""},
         {{"--online", "--server", ":24"},
@@ -331,7 +358,7 @@ TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
               "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
-              "               [--host [PORT]] [--join HOST[:PORT]] [--online [CODE]]\n"
+              "               [--host [PORT]] [--join [HOST[:PORT]]] [--online [CODE]]\n"
               "               [--server HOST[:PORT]] [--computer [LEVEL]]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
@@ -341,8 +368,8 @@ TEST(OptionsTest, UsageAndHelpListEveryOption) {
           "\n                     after its last step the picture stays until Escape\n",
           "\n  --fullscreen       start", "\n  --window           start",
           "\n  --no-sound         start", "\n  --redraw-limit N   after",
-          "\n  --host [PORT]      wait", "\n  --join HOST[:PORT] join",
-          "\n  --online [CODE]    play over the internet",
+          "\n  --host [PORT]      wait", "\n  --join [HOST[:PORT]] join",
+          "\n                     network\n", "\n  --online [CODE]    play over the internet",
           "\n  --server HOST[:PORT] the match server of --online",
           "\n  --computer [LEVEL] play alone",
           "\n                     default) or hard. C on the title screen starts it at normal\n"}) {

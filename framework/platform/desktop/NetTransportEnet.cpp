@@ -134,6 +134,10 @@ NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure) {
 
 NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
                     NetFailure* failure) {
+    if (NetIsIpv6(hostName)) {
+        *failure = NET_NO_IPV6;
+        return nullptr;
+    }
     if (!StartEnet(failure)) {
         return nullptr;
     }
@@ -701,6 +705,87 @@ void NetClose(NetLink* link) {
     enet_host_flush(link->host);
     enet_host_destroy(link->host);
     delete link;
+    StopEnet();
+}
+
+bool NetIsIpv6(const std::string& host) {
+    return host.find(':') != std::string::npos;
+}
+
+struct NetDatagrams {
+    ENetSocket socket;
+};
+
+NetDatagrams* NetDatagramOpen(Uint16 port, NetFailure* failure) {
+    if (!StartEnet(failure)) {
+        return nullptr;
+    }
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL) {
+        *failure = NET_SOCKET_FAILED;
+        StopEnet();
+        return nullptr;
+    }
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    enet_socket_set_option(socket, ENET_SOCKOPT_REUSEADDR, 1);
+    if (enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1) != 0 ||
+        enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1) != 0 ||
+        enet_socket_bind(socket, &address) != 0) {
+        enet_socket_destroy(socket);
+        *failure = port != 0 ? NET_PORT_IN_USE : NET_SOCKET_FAILED;
+        StopEnet();
+        return nullptr;
+    }
+    return new NetDatagrams{socket};
+}
+
+bool NetDatagramSend(NetDatagrams* socket, const std::string& address, Uint16 port,
+                     const Uint8* data, size_t size) {
+    ENetAddress to;
+    if (NetIsIpv6(address) || enet_address_set_host_ip(&to, address.c_str()) != 0) {
+        return false;
+    }
+    to.port = port;
+    ENetBuffer buffer;
+    buffer.data = const_cast<Uint8*>(data);
+    buffer.dataLength = size;
+    return enet_socket_send(socket->socket, &to, &buffer, 1) == static_cast<int>(size);
+}
+
+size_t NetDatagramReceive(NetDatagrams* socket, Uint8* buffer, size_t capacity, std::string* from,
+                          Uint16* fromPort) {
+    // Whatever fails to arrive whole is passed over; a few at most per call.
+    for (int tries = 0; tries < 16; ++tries) {
+        ENetAddress sender;
+        ENetBuffer piece;
+        piece.data = buffer;
+        piece.dataLength = capacity;
+        const int size = enet_socket_receive(socket->socket, &sender, &piece, 1);
+        if (size == 0) {
+            return 0;
+        }
+        if (size < 0 || static_cast<size_t>(size) > capacity) {
+            continue;
+        }
+        char dotted[32];
+        if (enet_address_get_host_ip(&sender, dotted, sizeof(dotted)) != 0) {
+            continue;
+        }
+        *from = dotted;
+        *fromPort = sender.port;
+        return static_cast<size_t>(size);
+    }
+    return 0;
+}
+
+void NetDatagramClose(NetDatagrams* socket) {
+    if (socket == nullptr) {
+        return;
+    }
+    enet_socket_destroy(socket->socket);
+    delete socket;
     StopEnet();
 }
 

@@ -48,4 +48,34 @@ Uint64 NetBytesSent(NetLink*) {
 
 void NetClose(NetLink*) {}
 
+bool NetIsIpv6(const std::string& host) {
+    return host.find(':') != std::string::npos;
+}
+
+struct NetDatagrams {};
+
+NetDatagrams* NetDatagramOpen(Uint16, NetFailure* failure) {
+    *failure = NET_UNAVAILABLE;
+    return nullptr;
+}
+
+bool NetDatagramSend(NetDatagrams*, const std::string&, Uint16, const Uint8*, size_t) {
+    return false;
+}
+
+size_t NetDatagramReceive(NetDatagrams*, Uint8*, size_t, std::string*, Uint16*) {
+    return 0;
+}
+
+void NetDatagramClose(NetDatagrams*) {}
+
+bool NetLocalAddresses(std::vector<std::string>* addresses) {
+    addresses->clear();
+    return false;
+}
+
+std::string NetMachineName() {
+    return std::string();
+}
+
 }  // namespace Platform
