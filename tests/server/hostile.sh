@@ -66,5 +66,5 @@ status=0
 wait "$server_pid" || status=$?
 server_pid=""
 [ "$status" -eq 0 ] || fail "the server ended with status $status after SIGTERM"
-grep -q '^stopped: ' "$work/server.out" || fail "no line of the server's stop"
+grep -q '^quellor-server stopped$' "$work/server.out" || fail "no line of the server's stop"
 echo "server hostile: all checks passed"
