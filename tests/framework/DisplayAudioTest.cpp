@@ -8,6 +8,7 @@
 #include "Framework.h"
 #include "MediaFiles.h"
 #include "ScreenPixels.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST(AudioSwitchTest, DeviceThatCannotOpenIsFatal) {
     EXPECT_EXIT(
         {
             test::LogToStderr();
-            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            test::SetEnv("SDL_AUDIODRIVER", "no-such-driver");
             fw->SetAudioDisabled(false);
         },
         ::testing::ExitedWithCode(1),

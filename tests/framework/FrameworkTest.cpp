@@ -14,6 +14,7 @@
 
 #include "BareState.h"
 #include "MediaFiles.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 
 namespace {
@@ -341,8 +342,8 @@ TEST(FrameworkErrorDeathTest, FailingStartUpStepsEndThroughError) {
         }
         EXPECT_EXIT(
             {
-                setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
-                setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+                test::SetEnv("SDL_VIDEODRIVER", c.videoDriver);
+                test::SetEnv("SDL_AUDIODRIVER", c.audioDriver);
                 StartFramework(settings);
             },
             ::testing::ExitedWithCode(1), test::Literal(c.loggedBefore) + FatalEnd(c.message));
