@@ -87,15 +87,19 @@ ctest --preset default -j "$test_jobs" --label-exclude wine
 
 # The Windows build (Debian's mingw-w64; its libraries are built into a cache
 # on first use, see docs/windows.md) and its unit suite under Wine, each test
-# program through tools/wine-run.sh (the cross-compiling emulator). The normal
-# build's tests labelled wine (a Linux and a Windows program together, the
-# Windows packages) need both builds and run here too. Wine starts a program
-# in about a second, so these run one per core.
+# program through tools/wine-run.sh (the cross-compiling emulator); the Windows
+# build's own tests labelled wine (its packages) are among them. The normal
+# build's tests labelled wine (a Linux and a Windows program together) need
+# both builds and run here too. Wine is heavy, so these run one per core.
 echo "== Windows build (mingw-w64) and its tests under Wine"
 windows_start=$(date +%s)
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
+# The normal build registers its wine tests once it is told where the
+# Windows build is.
+cmake --preset default -DQUELLOR_WINDOWS_BUILD=build-windows >/dev/null
+cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs" --label-regex wine --no-tests=ignore
 echo "The Windows stage took $(($(date +%s) - windows_start)) s"
 

@@ -69,7 +69,12 @@ int main(int argc, char* argv[]) {
     settings->scrW = 800;
     settings->scrH = 600;
     settings->icon = "gfx/icon.bmp";
-    settings->filesFolder = Framework::PlayerFilesFolder("Quellor");
+    // An installed game's folder may not be the player's to write: its
+    // screenshots go to his pictures. Run from a build, as on Linux, they
+    // land in the working directory.
+    if (!startedIn.empty()) {
+        settings->filesFolder = Framework::PlayerFilesFolder("Quellor");
+    }
     options.ApplyTo(settings);
 
     new Framework(settings);

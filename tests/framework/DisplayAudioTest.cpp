@@ -206,14 +206,13 @@ TEST(AudioSwitchTest, SwitchingOffStopsMusicAndSwitchingOnLeavesItSilent) {
 
 TEST(AudioSwitchTest, DeviceThatCannotOpenIsFatal) {
     test::ScopedFramework fw;  // audio off, device closed
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             test::SetEnv("SDL_AUDIODRIVER", "no-such-driver");
             fw->SetAudioDisabled(false);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't open audio!")}, {"Audio initialized!"}));
+        1, test::LogHas({test::FatalLines("Can't open audio!")}, {"Audio initialized!"}));
 }
 
 }  // namespace

@@ -200,25 +200,23 @@ TEST(FilesTest, CountLinesInFile) {
 
 TEST(FilesTest, CountingAMissingFileIsFatal) {
     test::ScopedFramework fw;
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->CountLinesInFile("missing.txt", false);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't load file: missing.txt!")}));
+        1, test::LogHas({test::FatalLines("Can't load file: missing.txt!")}));
 }
 
 TEST(FilesTest, CountingADirectoryIsFatalInsteadOfEndless) {
     test::ScratchDir dir;
     test::ScopedFramework fw;
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->CountLinesInFile(dir.Path(), true);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't load file: " + dir.Path() + "!")}));
+        1, test::LogHas({test::FatalLines("Can't load file: " + dir.Path() + "!")}));
 }
 
 // The screenshot writer's exclusive open: a free name is made and written

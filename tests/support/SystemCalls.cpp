@@ -93,6 +93,10 @@ const char* QuitSignalName(QuitSignal signal) {
 
 #ifdef _WIN32
 
+bool DeathTestsSeeOutput() {
+    return false;
+}
+
 std::string FullDevice() {
     return "";
 }
@@ -120,6 +124,10 @@ bool MakeFifo(const std::string&) {
 }
 
 #else
+
+bool DeathTestsSeeOutput() {
+    return true;
+}
 
 std::string FullDevice() {
     return "/dev/full";

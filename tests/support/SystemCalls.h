@@ -44,6 +44,10 @@ std::string FullDevice();
 // opens it and refuses the read (EISDIR); Windows refuses to open it (EACCES).
 std::string FolderReadError();
 
+// Whether a death test's child writes where gtest reads it: under Wine the
+// child's standard error never reaches the parent's capture.
+bool DeathTestsSeeOutput();
+
 // FIFOs (named pipes in the file system): whether the system has them, and
 // making one; false where it has none or it cannot be made.
 bool HasFifos();
