@@ -150,11 +150,8 @@ bool CopyFolder(const std::string& from, const std::string& to) {
     fs::create_directories(to, failed);
     fs::recursive_directory_iterator entry(from, failed);
     for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
-        const fs::path target = fs::path(to) / fs::relative(entry->path(), from, failed);
-        if (failed) {
-            break;
-        }
-        if (entry->is_directory()) {
+        const fs::path target = fs::path(to) / entry->path().lexically_relative(from);
+        if (entry->is_directory(failed)) {
             fs::create_directories(target, failed);
         } else {
             fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, failed);
