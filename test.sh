@@ -8,7 +8,8 @@
 # build's suite (unit and end-to-end tests, the 60-second soak run among
 # them) twice: on classic SDL 1.2, which the build links, and on
 # sdl12-compat (SDL 1.2 on SDL 2, what current distributions ship as SDL
-# 1.2). The second run's CTest summary closes the output.
+# 1.2), and between the two the Windows build's suite under Wine. The second
+# run's CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-deps.sh
@@ -55,7 +56,7 @@ echo "== Sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset sanitize -j "$test_jobs" --label-exclude slow
+    ctest --preset sanitize -j "$test_jobs" --label-exclude 'slow|wine'
 
 # The site is served on 127.0.0.1 and played in headless Chromium; the whole
 # run is bounded, and the script stops the browser and the server it starts.
@@ -85,9 +86,28 @@ fi
 echo "$(grep -c ' ns \| us \| ms ' build/bench-smoke.log) benchmarks ran"
 
 # Each run names the SDL it loads and stops at once if it is not the one meant.
+# Tests labelled wine need the Windows build and run in its stage below.
 sdl=$(build/bin/which-sdl --expect classic)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$test_jobs"
+ctest --preset default -j "$test_jobs" --label-exclude wine
+
+# The Windows build (Debian's mingw-w64; its libraries are built into a cache
+# on first use, see docs/windows.md) and its unit suite under Wine, each test
+# program through tools/wine-run.sh (the cross-compiling emulator); the Windows
+# build's own tests labelled wine (its packages) are among them. The normal
+# build's tests labelled wine (a Linux and a Windows program together) need
+# both builds and run here too. Wine is heavy, so these run one per core.
+echo "== Windows build (mingw-w64) and its tests under Wine"
+windows_start=$(date +%s)
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"
+# The normal build registers its wine tests once it is told where the
+# Windows build is.
+cmake --preset default -DQUELLOR_WINDOWS_BUILD=build-windows >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs" --label-regex wine --no-tests=ignore
+echo "The Windows stage took $(($(date +%s) - windows_start)) s"
 
 # sdl12-compat installs beside classic SDL in a folder of its own; first on
 # the library path, it is what every program of the run loads. Tests that
@@ -99,4 +119,5 @@ compat_dir=$(dpkg -L libsdl1.2-compat | sed -n 's|/libSDL-1\.2\.so[.0-9]*$||p' |
 export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 sdl=$(build/bin/which-sdl --expect sdl12-compat)
 echo "== Normal build's tests on $sdl"
-ctest --preset default -j "$test_jobs" --label-exclude no-sdl --fixture-exclude-setup 'deb|installed-engine'
+ctest --preset default -j "$test_jobs" --label-exclude 'no-sdl|wine' \
+    --fixture-exclude-setup 'deb|installed-engine'

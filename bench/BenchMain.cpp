@@ -7,8 +7,11 @@
 #include "BenchSupport.h"
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's own putenv: the same call on every system; it keeps the strings.
+    static char video[] = "SDL_VIDEODRIVER=dummy";
+    static char audio[] = "SDL_AUDIODRIVER=dummy";
+    SDL_putenv(video);
+    SDL_putenv(audio);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,8 +1,6 @@
 #include "BenchSupport.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include <filesystem>
 #include <iostream>
 
 namespace bench {
@@ -68,15 +66,18 @@ Uint32 ManualClock::Now() const {
 }
 
 InDataDirectory::InDataDirectory() : entered(false) {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof(cwd)) != nullptr) {
-        previous = cwd;
-        entered = chdir(QUELLOR_DATA_DIR) == 0;
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    previous = fs::current_path(failed).string();
+    if (!failed) {
+        fs::current_path(QUELLOR_DATA_DIR, failed);
+        entered = !failed;
     }
 }
 
 InDataDirectory::~InDataDirectory() {
-    if (entered && chdir(previous.c_str()) != 0) {
+    std::error_code failed;
+    if (entered && (std::filesystem::current_path(previous, failed), failed)) {
         std::cerr << "Can't return to " << previous << std::endl;
     }
 }

@@ -82,6 +82,25 @@ public:
     /// output, flushed, whether or not a framework exists.
     static void Log(const std::string& line);
 
+    // --- Where a game runs and writes: before the framework exists ---------
+    /// Sends the log where the platform's players look for it; call it first
+    /// thing. Where standard output already leads somewhere (a console, a
+    /// pipe, a file) nothing changes; a Windows program started by
+    /// double-click logs to %LOCALAPPDATA%\\game\\game.log, and one started
+    /// from a console to that console.
+    static void SetUpLog(const std::string& game);
+    /// Makes the data folder named folder the working directory where the
+    /// platform starts programs away from it (on Windows: the folder beside
+    /// the program, if there is one) and returns the folder the program was
+    /// started in, where names on its command line are meant. Elsewhere the
+    /// game's launcher has done this already: nothing changes and the result
+    /// is empty.
+    static std::string EnterDataFolder(const std::string& folder);
+    /// The folder for files a player makes (screenshots) on this platform,
+    /// made on first use: on Windows the player's Pictures\\game; elsewhere
+    /// empty, the working directory.
+    static std::string PlayerFilesFolder(const std::string& game);
+
     /// The version from the settings.
     std::string GetVersion() const;
     /// Sets the window's caption as given (the build stamp is not added).
@@ -269,9 +288,8 @@ public:
 
     // --- Media: screenshots and files ---------------------------------------
     /// Writes the screen as prefix + first free number 1..100 + ".bmp" in the
-    /// working directory, never over an existing file, and logs "Screenshot
-    /// made!". With all 100 taken nothing is written; a failure logs a
-    /// warning.
+    /// settings' filesFolder (by default the working directory), never over an existing file, and
+    /// logs "Screenshot made!". With all 100 taken nothing is written; a failure logs a warning.
     void MakeScreenshot(std::string prefix) const;
     /// Whether the file can be opened for reading.
     bool FileExists(std::string file) const;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "ColorKeyBlit.h"
 #include "Framework.h"
 #include "platform/Backend.h"
+#include "platform/Files.h"
 
 // --- Loading and playback ---------------------------------------------------
 
@@ -338,7 +340,7 @@ enum class SaveResult { Saved, Taken, Failed };
 // Taken and is left alone. A file left incomplete (a write or the final flush
 // failed) is removed again, so that it does not take the number.
 SaveResult SaveBmpAsNewFile(SDL_Surface* surface, const char* name) {
-    std::FILE* file = std::fopen(name, "wbx");
+    std::FILE* file = Platform::OpenNewFile(name);
     if (file == nullptr) {
         return errno == EEXIST ? SaveResult::Taken : SaveResult::Failed;
     }
@@ -354,6 +356,9 @@ SaveResult SaveBmpAsNewFile(SDL_Surface* surface, const char* name) {
 }  // namespace
 
 void Framework::MakeScreenshot(std::string prefix) const {
+    if (!settings.filesFolder.empty()) {
+        prefix = settings.filesFolder + "/" + prefix;
+    }
     char name[_MAX_STR_LENGTH];
     for (int number = 1; number <= MAX_SCREENSHOTS; ++number) {
         const int length = std::snprintf(name, sizeof(name), "%s%d.bmp", prefix.c_str(), number);
@@ -378,6 +383,25 @@ void Framework::MakeScreenshot(std::string prefix) const {
 }
 
 // --- Files ------------------------------------------------------------------
+
+void Framework::SetUpLog(const std::string& game) {
+    Platform::SetUpLogOutput(game.c_str());
+}
+
+std::string Framework::EnterDataFolder(const std::string& folder) {
+    const std::string data = Platform::DataFolderBesideProgram(folder.c_str());
+    if (data.empty()) {
+        return "";
+    }
+    std::error_code failed;
+    const std::string startedIn = std::filesystem::current_path(failed).string();
+    std::filesystem::current_path(data, failed);
+    return failed ? std::string() : startedIn;
+}
+
+std::string Framework::PlayerFilesFolder(const std::string& game) {
+    return Platform::PlayerFilesFolder(game.c_str());
+}
 
 bool Framework::FileExists(std::string file) const {
     std::ifstream in(file.c_str());

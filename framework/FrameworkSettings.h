@@ -72,4 +72,7 @@ struct FrameworkSettings {
     int redrawLimit;
     /// A BMP picture for the window's icon, magenta see-through; empty: none.
     std::string icon;
+    /// The folder screenshots are written to (Framework::PlayerFilesFolder
+    /// names the platform's choice); empty: the working directory.
+    std::string filesFolder;
 };

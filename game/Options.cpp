@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "NetworkPort.h"
 
@@ -330,16 +331,21 @@ bool Options::Parse(int argc, const char* const* argv, std::string* error) {
 }
 
 void Options::ResolveFilesFrom(const std::string& startDir) {
-    if (startDir.empty() || startDir[0] != '/') {
+    namespace fs = std::filesystem;
+    // A folder from its root: "/home/ann", and on Windows also "C:\Users".
+    if (startDir.empty() || !fs::path(startDir).has_root_directory()) {
         return;
     }
+    const char last = startDir.back();
     for (const OptionEntry& entry : OPTION_TABLE) {
         if (entry.argument == nullptr || std::strcmp(entry.argument, FILE_ARGUMENT) != 0) {
             continue;
         }
         std::string& file = this->*entry.value;
-        if (!file.empty() && file[0] != '/') {
-            file = startDir + (startDir.back() == '/' ? "" : "/") + file;
+        // Windows' "\dir\x" and "D:x" are not relative to the folder either.
+        const fs::path path(file);
+        if (!file.empty() && !path.has_root_directory() && !path.has_root_name()) {
+            file = startDir + (last == '/' || last == '\\' ? "" : "/") + file;
         }
     }
 }

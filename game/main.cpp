@@ -24,6 +24,10 @@
 #include "TitleScreen.h"
 
 int main(int argc, char* argv[]) {
+    Framework::SetUpLog("Quellor");
+    // Started on Windows, the game moves into data/ beside quellor.exe; on
+    // Linux its launcher has moved it there already.
+    const std::string startedIn = Framework::EnterDataFolder("data");
     Options options;
     std::string error;
     if (!options.Parse(argc, argv, &error)) {
@@ -41,7 +45,7 @@ int main(int argc, char* argv[]) {
     // The launcher runs the game in the player's own folder; file names on
     // its command line mean the folder it was started from.
     const char* startDir = std::getenv("QUELLOR_START_DIR");
-    options.ResolveFilesFrom(startDir != nullptr ? startDir : "");
+    options.ResolveFilesFrom(startDir != nullptr ? startDir : startedIn);
 
     // Both files are dealt with before the window opens, so that a bad one
     // ends the program at once, as bad game data does.
@@ -66,6 +70,12 @@ int main(int argc, char* argv[]) {
     settings->scrW = 800;
     settings->scrH = 600;
     settings->icon = "gfx/icon.bmp";
+    // An installed game's folder may not be the player's to write: its
+    // screenshots go to his pictures. Run from a build, as on Linux, they
+    // land in the working directory.
+    if (!startedIn.empty()) {
+        settings->filesFolder = Framework::PlayerFilesFolder("Quellor");
+    }
     options.ApplyTo(settings);
 
     new Framework(settings);

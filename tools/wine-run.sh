@@ -74,6 +74,12 @@ if [ ! -f "$WINEPREFIX/quellor-ready" ]; then
     exec 8>&-
 fi
 
+# A Wine server that outlives each program by half a minute: without it every
+# program starts its prefix's server and services afresh (seconds each, the
+# bulk of a unit test's run). It ends by itself once the prefix has been idle
+# that long; one already running for the prefix is left as it is.
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
+
 # The virtual desktop is a setting of the prefix; without --desktop it is
 # turned off again, so each run gets what it asked for. The prefix's
 # quellor-desktop file holds the size set last: each reg run is a Wine start

@@ -3,13 +3,18 @@
 # scratch copy of its data for a few steps, and checks that it loaded its
 # list, played the steps, shut the engine down and ended with status 0; and
 # that a wrong command line is refused with status 2.
-# Usage: run-lantern.sh LANTERN-BINARY DATA-DIR
+# Usage: run-lantern.sh LANTERN-BINARY DATA-DIR [RUNNER ARG...]
+# A runner (tools/wine-run.sh and its options, for the Windows build) starts
+# the program; its log's Windows line ends are taken as plain ones.
 set -euo pipefail
 binary=$(realpath "$1")
+data=$2
+shift 2
+runner=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # -L: the font is a link into the game's data, which the copy must not need.
-cp -RL "$2/." "$scratch/"
+cp -RL "$data/." "$scratch/"
 
 failures=0
 fail() {
@@ -20,7 +25,8 @@ fail() {
 status=0
 (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/../lsan.supp:print_suppressions=0" \
-    timeout -k 5 60 "$binary" --steps 30 >log 2>stderr) || status=$?
+    timeout -k 5 60 "${runner[@]}" "$binary" --steps 30 >log.raw 2>stderr) || status=$?
+tr -d '\r' <"$scratch/log.raw" >"$scratch/log"
 [ "$status" -eq 0 ] || fail "exit status $status"
 for line in "Loaded image: gfx/meadow.jpg!" "Loaded image: gfx/moth.bmp!" \
     "Loaded sound: sfx/chime.wav!" "Loaded font: fonts/font.ttf!" \
@@ -37,7 +43,8 @@ if [ "$failures" -ne 0 ]; then
 fi
 
 status=0
-(cd "$scratch" && timeout -k 5 30 "$binary" --steps 0 >/dev/null 2>"$scratch/usage") || status=$?
+(cd "$scratch" && timeout -k 5 30 "${runner[@]}" "$binary" --steps 0 >/dev/null 2>"$scratch/usage") ||
+    status=$?
 [ "$status" -eq 2 ] || fail "--steps 0: exit status $status"
 grep -q "usage:" "$scratch/usage" || fail "--steps 0: no usage on standard error"
 

@@ -8,6 +8,7 @@
 #include "Framework.h"
 #include "MediaFiles.h"
 #include "ScreenPixels.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 
 namespace {
@@ -205,14 +206,13 @@ TEST(AudioSwitchTest, SwitchingOffStopsMusicAndSwitchingOnLeavesItSilent) {
 
 TEST(AudioSwitchTest, DeviceThatCannotOpenIsFatal) {
     test::ScopedFramework fw;  // audio off, device closed
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
-            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            test::SetEnv("SDL_AUDIODRIVER", "no-such-driver");
             fw->SetAudioDisabled(false);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't open audio!")}, {"Audio initialized!"}));
+        1, test::LogHas({test::FatalLines("Can't open audio!")}, {"Audio initialized!"}));
 }
 
 }  // namespace

@@ -279,20 +279,20 @@ TEST(PixelTest, TwentyFourBitsIsFatalForReadingAndWriting) {
     FrameworkSettings settings = test::SmallSettings();
     settings.scrBpp = 24;
     test::ScopedFramework fw(settings);
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->GetPixelColor(0, 0);
         },
-        ::testing::ExitedWithCode(1),
+        1,
         test::LogHas(
             {test::FatalLines("Can't get pixel: Wrong bits per pixel for screen surface!")}));
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->SetPixelColor(0, 0, 0);
         },
-        ::testing::ExitedWithCode(1),
+        1,
         test::LogHas(
             {test::FatalLines("Can't set pixel: Wrong bits per pixel for screen surface!")}));
 }

@@ -4,7 +4,6 @@
 // Draw moves, so every frame of the draw loop is accounted for.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "Framework.h"
 #include "State.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 #include "platform/QuitSignal.h"
 
@@ -162,8 +162,16 @@ TEST_F(FrameworkRunTest, QuitEventEndsOnlyTheRunningState) {
 
 // Unlike a window close, a quit signal ends the whole run: the running state
 // finishes its frame and gets its Quit, and no later state starts.
-class QuitSignalRunTest : public FrameworkRunTest, public ::testing::WithParamInterface<int> {
+class QuitSignalRunTest : public FrameworkRunTest,
+                          public ::testing::WithParamInterface<test::QuitSignal> {
 protected:
+    void SetUp() override {
+        if (!test::HasQuitSignals()) {
+            // Windows' console events reach every program on the console.
+            GTEST_SKIP() << "this system has no POSIX quit signals to raise";
+        }
+        FrameworkRunTest::SetUp();
+    }
     void TearDown() override {
         Platform::ClearQuitRequest();
         FrameworkRunTest::TearDown();
@@ -175,7 +183,7 @@ TEST_P(QuitSignalRunTest, EndsTheRunningStateAndTheRun) {
     Add("b", 1);
     first->onInput = [first] {
         if (first->inputs == 2) {
-            std::raise(GetParam());
+            test::RaiseQuitSignal(GetParam());
         }
     };
     Fw()->Run();
@@ -186,17 +194,17 @@ TEST_P(QuitSignalRunTest, EndsTheRunningStateAndTheRun) {
     EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalRunTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT    ? "SIGINT"
-                                                : info.param == SIGTERM ? "SIGTERM"
-                                                                        : "SIGHUP");
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalRunTest,
+                         ::testing::Values(test::QuitSignal::INTERRUPT, test::QuitSignal::TERMINATE,
+                                           test::QuitSignal::HANG_UP),
+                         [](const ::testing::TestParamInfo<test::QuitSignal>& info) {
+                             return std::string(test::QuitSignalName(info.param));
                          });
 
 TEST_F(QuitSignalRunTest, ArrivingDuringInitLetsTheStateRunNoFrame) {
     ScriptedState* first = Add("a", 5);
     Add("b", 1);
-    first->onInit = [] { std::raise(SIGTERM); };
+    first->onInit = [] { test::RaiseQuitSignal(test::QuitSignal::TERMINATE); };
     Fw()->Run();
     EXPECT_EQ(journal, (Journal{"a:Init", "a:Quit"}));
 }

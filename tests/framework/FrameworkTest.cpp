@@ -14,6 +14,7 @@
 
 #include "BareState.h"
 #include "MediaFiles.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 
 namespace {
@@ -339,26 +340,26 @@ TEST(FrameworkErrorDeathTest, FailingStartUpStepsEndThroughError) {
             settings.scrW = -1;
             settings.scrH = -1;
         }
-        EXPECT_EXIT(
-            {
-                setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
-                setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+        test::ExpectExit(
+            [&] {
+                test::SetEnv("SDL_VIDEODRIVER", c.videoDriver);
+                test::SetEnv("SDL_AUDIODRIVER", c.audioDriver);
                 StartFramework(settings);
             },
-            ::testing::ExitedWithCode(1), test::Literal(c.loggedBefore) + FatalEnd(c.message));
+            1, test::Literal(c.loggedBefore) + FatalEnd(c.message));
     }
 }
 
 TEST(FrameworkErrorDeathTest, SecondInstanceShutsTheFirstDown) {
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             FrameworkSettings settings = test::SmallSettings();
             Framework* first = new Framework(&settings);
             first->AddState(new NoisyState);
             new Framework(&settings);
         },
-        ::testing::ExitedWithCode(1),
+        1,
         test::FatalPattern("Framework initialized!\nState added!\nInitializing framework...\n",
                            "Two instances of the framework aren't allowed!") +
             test::Literal("Shutting down framework...\nstate destroyed\nFramework shut down!\n") +
@@ -371,30 +372,29 @@ TEST(FrameworkErrorDeathTest, LongMessageIsCutForTheBoxAndLoggedWhole) {
         message += "word" + std::to_string(message.size()) + " ";
     }
     ASSERT_GT(message.size(), 259u);
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             StartFramework(test::SmallSettings());
             framework->Error(message);
         },
-        ::testing::ExitedWithCode(1), "Framework initialized!\n" + FatalEnd(message));
+        1, "Framework initialized!\n" + FatalEnd(message));
 }
 
 TEST(FrameworkErrorDeathTest, FatalErrorWithoutFrameworkOnlyShowsAndLogs) {
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             Framework::FatalError("nothing to shut down");
         },
-        ::testing::ExitedWithCode(1), "^" + test::FatalPattern("", "nothing to shut down") + "$");
+        1, "^" + test::FatalPattern("", "nothing to shut down") + "$");
 }
 
 TEST(FrameworkErrorDeathTest, ErrorDuringShutDownDoesNotShutDownTwice) {
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             StartFramework(test::SmallSettings());
             framework->AddState(new FailingOnDestroyState);
             delete framework;
         },
-        ::testing::ExitedWithCode(1),
-        test::FatalPattern("State added!\nShutting down framework...\n", "late failure") + "$");
+        1, test::FatalPattern("State added!\nShutting down framework...\n", "late failure") + "$");
 }

@@ -20,13 +20,12 @@ const int BEEP_FRAMES = 4410;
 
 TEST(MediaLoadingTest, MissingImageIsFatalWithoutALoadLine) {
     test::ScopedFramework fw;
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->LoadImageA("missing.bmp", true);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't load image: missing.bmp!")}, {"Loaded image: "}));
+        1, test::LogHas({test::FatalLines("Can't load image: missing.bmp!")}, {"Loaded image: "}));
 }
 
 TEST(MediaLoadingTest, ImageLoadLogsOneLineWithTheNameAsPassed) {
@@ -143,13 +142,12 @@ TEST_P(BrokenFileTest, EndsTheProgramWithTheLoadersMessage) {
     broken.write(file);
     const bool audioNeeded = broken.loader == Loader::Sound || broken.loader == Loader::Music;
     test::ScopedFramework fw(test::SmallSettings(!audioNeeded));
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             Load(fw.get(), broken.loader, file);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines(broken.message + file + "!")}, {"Loaded "}));
+        1, test::LogHas({test::FatalLines(broken.message + file + "!")}, {"Loaded "}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFileTest, ::testing::ValuesIn(BROKEN_FILES),

@@ -8,7 +8,6 @@
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemCalls.h"
 #include "TestSupport.h"
 #include "ToyNetGame.h"
 #include "UdpRelay.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Ports of its own for each test process, so parallel tests never meet.
 Uint16 TestPort(int offset) {
-    return static_cast<Uint16>(20000 + (getpid() % 8000) * 4 + offset);
+    return static_cast<Uint16>(20000 + (test::ProcessId() % 8000) * 4 + offset);
 }
 
 // A short step, so that the relay's delays are several steps long.

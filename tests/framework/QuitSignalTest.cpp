@@ -1,23 +1,33 @@
 // Quit signals: they reach our handler (not SDL's, which would turn them
 // into a window close) whatever has started or stopped SDL, and the handler
 // never blocks, however many arrive.
-#include <poll.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 
 #include "Framework.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 #include "platform/QuitSignal.h"
 
 namespace {
 
-bool Readable(int fd) {
-    pollfd source = {fd, POLLIN, 0};
-    return poll(&source, 1, 0) == 1 && (source.revents & POLLIN) != 0;
-}
+using test::QuitSignal;
+using test::Readable;
+
+// Windows has no such signals: its console's Ctrl+C and close events
+// (platform/windows/) go to every program on the console, so a test cannot
+// send one to itself alone.
+const char* const NO_QUIT_SIGNALS = "this system has no POSIX quit signals to raise";
+
+class QuitSignalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::HasQuitSignals()) {
+            GTEST_SKIP() << NO_QUIT_SIGNALS;
+        }
+    }
+};
 
 bool QuitEventQueued() {
     SDL_Event event;
@@ -35,6 +45,11 @@ void PrintTo(const SdlChange& change, std::ostream* out) {
 
 class QuitSignalAfterSdlChangeTest : public ::testing::TestWithParam<SdlChange> {
 protected:
+    void SetUp() override {
+        if (!test::HasQuitSignals()) {
+            GTEST_SKIP() << NO_QUIT_SIGNALS;
+        }
+    }
     void TearDown() override { Platform::ClearQuitRequest(); }
 };
 
@@ -44,7 +59,7 @@ TEST_P(QuitSignalAfterSdlChangeTest, ReachesOurHandler) {
     SDL_PumpEvents();
     ASSERT_FALSE(QuitEventQueued());
 
-    std::raise(SIGINT);
+    test::RaiseQuitSignal(QuitSignal::INTERRUPT);
     EXPECT_TRUE(Platform::QuitRequested());
     EXPECT_FALSE(QuitEventQueued());
 }
@@ -58,15 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Framework* fw) { fw->SetAudioDisabled(false); }}),
     [](const ::testing::TestParamInfo<SdlChange>& info) { return std::string(info.param.name); });
 
-TEST(QuitSignalTest, ASignalDuringOrAfterShutDownOnlySetsTheFlag) {
+TEST_F(QuitSignalTest, ASignalDuringOrAfterShutDownOnlySetsTheFlag) {
     { test::ScopedFramework instance(test::SmallSettings(true)); }
     // SDL has quit; the process must survive and take note.
-    std::raise(SIGTERM);
+    test::RaiseQuitSignal(QuitSignal::TERMINATE);
     EXPECT_TRUE(Platform::QuitRequested());
     Platform::ClearQuitRequest();
 }
 
-TEST(QuitSignalTest, AFloodNeverBlocksAndWakesAWaitUntilCleared) {
+TEST_F(QuitSignalTest, AFloodNeverBlocksAndWakesAWaitUntilCleared) {
     Platform::CatchQuitSignals();
     const int fd = Platform::QuitRequestFd();
     ASSERT_GE(fd, 0);
@@ -75,7 +90,7 @@ TEST(QuitSignalTest, AFloodNeverBlocksAndWakesAWaitUntilCleared) {
     // More signals than the pipe holds bytes: a handler that blocked on the
     // full pipe would hang here.
     for (int i = 0; i < 70000; ++i) {
-        std::raise(SIGHUP);
+        test::RaiseQuitSignal(QuitSignal::HANG_UP);
     }
     EXPECT_TRUE(Platform::QuitRequested());
     EXPECT_TRUE(Readable(fd));

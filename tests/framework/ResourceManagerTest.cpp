@@ -1,7 +1,6 @@
 #include "ResourceManager.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "FlipRecorder.h"
 #include "MediaFiles.h"
 #include "ScreenPixels.h"
+#include "SystemCalls.h"
 #include "TestSupport.h"
 
 namespace {
@@ -28,7 +28,7 @@ class ListChangedAfterCount {
 public:
     ListChangedAfterCount(const std::string& path, const std::string& counted,
                           const std::string& replacement) {
-        if (mkfifo(path.c_str(), 0600) != 0) {
+        if (!test::MakeFifo(path)) {
             ADD_FAILURE() << "mkfifo failed";
             return;
         }
@@ -56,6 +56,9 @@ public:
 private:
     std::thread writer;
 };
+
+// Windows has no FIFO in its file system to play the changing list.
+const char* const NO_FIFOS = "this system has no FIFOs";
 
 class ResourceManagerTest : public ::testing::Test {
 protected:
@@ -291,6 +294,9 @@ TEST_F(ResourceManagerTest, MissingListEndsTheProgramAtTheCount) {
 }
 
 TEST_F(ResourceManagerTest, ListThatCannotBeOpenedAfterTheCountEndsTheProgram) {
+    if (!test::HasFifos()) {
+        GTEST_SKIP() << NO_FIFOS;
+    }
     test::ExpectFatal(
         [&] {
             ListChangedAfterCount list("list.txt", "pic.bmp\n", "");
@@ -300,6 +306,9 @@ TEST_F(ResourceManagerTest, ListThatCannotBeOpenedAfterTheCountEndsTheProgram) {
 }
 
 TEST_F(ResourceManagerTest, EntriesFoundAfterACountOfZeroDrawAnEmptyBar) {
+    if (!test::HasFifos()) {
+        GTEST_SKIP() << NO_FIFOS;
+    }
     test::WriteBmp("pic.bmp", 2, 2, RED);
     test::WriteFile("replacement.txt", "pic.bmp\n");
     test::FlipRecorder flips(test::LoadingBarWidth);

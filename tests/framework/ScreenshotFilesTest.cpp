@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "MediaFiles.h"
 #include "ScreenPixels.h"
 #include "TestSupport.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -117,14 +120,21 @@ TEST_F(ScreenshotTest, UnwritableNameWarnsInsteadOfClaimingSuccess) {
 TEST_F(ScreenshotTest, ExistingFilesThatCannotBeReadAreNeverReplaced) {
     // A file without read permission (unreadable except for root) and a link
     // to nowhere, which nobody can open for reading.
+    // Windows' C++ library makes no links (OpenNewFileTest covers the
+    // exclusive open there).
+    std::error_code failed;
+    std::filesystem::create_symlink("nowhere.bmp", "screenshot2.bmp", failed);
+    if (failed) {
+        GTEST_SKIP() << "no symbolic links here: " << failed.message();
+    }
     test::WriteFile("screenshot1.bmp", "keep");
-    chmod("screenshot1.bmp", 0);
-    std::filesystem::create_symlink("nowhere.bmp", "screenshot2.bmp");
+    std::filesystem::permissions("screenshot1.bmp", std::filesystem::perms::none);
     Take(1);
     EXPECT_TRUE(test::Exists("screenshot3.bmp"));
     EXPECT_FALSE(test::Exists("nowhere.bmp"));
     EXPECT_TRUE(std::filesystem::is_symlink("screenshot2.bmp"));
-    chmod("screenshot1.bmp", 0600);
+    std::filesystem::permissions("screenshot1.bmp", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
     EXPECT_EQ(test::ReadFile("screenshot1.bmp"), "keep");
     EXPECT_EQ(fw.log().Lines(), std::vector<std::string>{"Screenshot made!"});
 }
@@ -190,25 +200,57 @@ TEST(FilesTest, CountLinesInFile) {
 
 TEST(FilesTest, CountingAMissingFileIsFatal) {
     test::ScopedFramework fw;
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->CountLinesInFile("missing.txt", false);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't load file: missing.txt!")}));
+        1, test::LogHas({test::FatalLines("Can't load file: missing.txt!")}));
 }
 
 TEST(FilesTest, CountingADirectoryIsFatalInsteadOfEndless) {
     test::ScratchDir dir;
     test::ScopedFramework fw;
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             fw->CountLinesInFile(dir.Path(), true);
         },
-        ::testing::ExitedWithCode(1),
-        test::LogHas({test::FatalLines("Can't load file: " + dir.Path() + "!")}));
+        1, test::LogHas({test::FatalLines("Can't load file: " + dir.Path() + "!")}));
+}
+
+// The screenshot writer's exclusive open: a free name is made and written
+// byte for byte (no line-end translation on Windows); a taken name fails with
+// EEXIST and is left alone; a name in a missing folder fails otherwise.
+TEST(OpenNewFileTest, CreatesOnlyFreeNamesAndWritesBytesAsGiven) {
+    test::ScratchDir dir;
+    test::WriteFile("taken.bmp", "keep");
+    const std::string bytes("a\nb\r\n\x1a\0z", 8);
+    struct Case {
+        const char* name;
+        bool opens;
+        int error;
+    };
+    const Case cases[] = {
+        {"free.bmp", true, 0},
+        {"taken.bmp", false, EEXIST},
+        {"free.bmp", false, EEXIST},  // made by the first case
+        {"nodir/free.bmp", false, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        std::FILE* file = Platform::OpenNewFile(c.name);
+        EXPECT_EQ(file != nullptr, c.opens);
+        if (file != nullptr) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            EXPECT_EQ(std::fclose(file), 0);
+        } else {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    EXPECT_EQ(test::ReadFile("free.bmp"), bytes);
+    EXPECT_EQ(test::ReadFile("taken.bmp"), "keep");
 }
 
 }  // namespace

@@ -75,12 +75,12 @@ TEST_F(StateResourcesTest, FatalErrorReleasesTheManagerOfTheRunningScreen) {
     auto* state = new BareState;
     fw->AddState(state);
     state->InitResMngr("list.txt");
-    EXPECT_EXIT(
-        {
+    test::ExpectExit(
+        [&] {
             test::LogToStderr();
             state->IMG("missing");
         },
-        testing::ExitedWithCode(1),
+        1,
         test::FatalPattern("", "Failed to get image: missing!") +
             test::Literal("Shutting down framework...\nShutting down resource manager...\n"
                           "Resource manager shut down!\n"));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "FrameworkSettings.h"
@@ -15,8 +14,9 @@
 class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
-        std::filesystem::copy(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path(),
-                              std::filesystem::copy_options::recursive);
+        if (!test::CopyFolder(std::string(QUELLOR_SOURCE_DIR) + "/data", dir.Path())) {
+            ADD_FAILURE() << "the game's data could not be copied";
+        }
         test::ReleaseAllKeys();
     }
     ~GameFixture() override { test::ReleaseAllKeys(); }

@@ -518,8 +518,8 @@ TEST_F(GameTest, OfSeveralMissingNamesTheFirstLookedUpIsReported) {
         list += std::string(line) + "\n";
     }
     test::WriteFile("gameFilenames.txt", list);
-    EXPECT_EXIT(Play({}, 1, true), testing::ExitedWithCode(1),
-                test::Literal("[Error box] Failed to get image: bullet!\n"));
+    test::ExpectExit([&] { Play({}, 1, true); }, 1,
+                     test::Literal("[Error box] Failed to get image: bullet!\n"));
 }
 
 }  // namespace

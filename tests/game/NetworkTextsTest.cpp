@@ -4,7 +4,6 @@
 #include "NetworkTexts.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -15,12 +14,13 @@
 #ifdef QUELLOR_SERVER_PROGRAM
 #include "ServerProcess.h"
 #endif
+#include "SystemCalls.h"
 
 namespace {
 
 // A port of this process's own for each session pair.
 Uint16 TestPort(int offset) {
-    return static_cast<Uint16>(20000 + (getpid() % 8000) * 4 + offset);
+    return static_cast<Uint16>(20000 + (test::ProcessId() % 8000) * 4 + offset);
 }
 
 // Plays nothing; its hash is whatever the test says, so two of them with

@@ -7,6 +7,7 @@
 
 #include "MediaFiles.h"
 #include "ReplayRecorder.h"
+#include "SystemCalls.h"
 
 namespace {
 
@@ -121,16 +122,20 @@ TEST_F(ReplayTest, AFileThatCannotBeMadeOrReadIsNamed) {
                          ": No such file or directory!");
     EXPECT_FALSE(recorder.Write(StepInput(), &error));
 
-    ReplayRecorder full;
-    EXPECT_FALSE(full.Open("/dev/full", "1.2", &error));
-    EXPECT_EQ(error, "Can't write replay /dev/full: No space left on device!");
+    // Windows has no full device; the other cases hold there too.
+    const std::string device = test::FullDevice();
+    if (!device.empty()) {
+        ReplayRecorder full;
+        EXPECT_FALSE(full.Open(device, "1.2", &error));
+        EXPECT_EQ(error, "Can't write replay " + device + ": No space left on device!");
+    }
 
     Replay replay;
     EXPECT_FALSE(replay.Load(dir.File("missing.qrp"), &error));
     EXPECT_EQ(error,
               "Can't read replay " + dir.File("missing.qrp") + ": No such file or directory!");
     EXPECT_FALSE(replay.Load(dir.Path(), &error));
-    EXPECT_EQ(error, "Can't read replay " + dir.Path() + ": Is a directory!");
+    EXPECT_EQ(error, "Can't read replay " + dir.Path() + ": " + test::FolderReadError() + "!");
 }
 
 TEST_F(ReplayTest, ReadsWhatAnotherMachineMayHaveMadeOfTheFile) {

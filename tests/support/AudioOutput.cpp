@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "MediaFiles.h"
+#include "SystemCalls.h"
 
 namespace test {
 
@@ -39,9 +40,9 @@ DiskAudio::DiskAudio(const std::string& file) : output(file), mixed(0) {
     Remember("SDL_AUDIODRIVER");
     Remember("SDL_DISKAUDIOFILE");
     Remember("SDL_DISKAUDIODELAY");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    SetEnv("SDL_AUDIODRIVER", "disk");
+    SetEnv("SDL_DISKAUDIOFILE", file);
+    SetEnv("SDL_DISKAUDIODELAY", "1");
 }
 
 DiskAudio::~DiskAudio() {
@@ -49,9 +50,9 @@ DiskAudio::~DiskAudio() {
     Mix_SetPostMix(nullptr, nullptr);
     for (const auto& [name, value] : saved) {
         if (value.empty()) {
-            unsetenv(name.c_str());
+            UnsetEnv(name);
         } else {
-            setenv(name.c_str(), value.c_str(), 1);
+            SetEnv(name, value);
         }
     }
 }

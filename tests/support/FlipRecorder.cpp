@@ -1,11 +1,10 @@
 #include "FlipRecorder.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "FrameworkSettings.h"
 #include "ScreenPixels.h"
+#include "SystemCalls.h"
 
 namespace test {
 
@@ -58,7 +57,7 @@ int LoadingBarWidth(SDL_Surface* screen) {
 // bind here, are shown to the recorder and then go on to SDL.
 extern "C" int SDL_Flip(SDL_Surface* screen) {
     using FlipFunction = int (*)(SDL_Surface*);
-    static FlipFunction real = reinterpret_cast<FlipFunction>(dlsym(RTLD_NEXT, "SDL_Flip"));
+    static FlipFunction real = reinterpret_cast<FlipFunction>(test::SdlFunction("SDL_Flip"));
     test::FlipRecorder::Record(screen);
     return real(screen);
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "SystemCalls.h"
+
 namespace test {
 
 const char* const FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -37,13 +39,13 @@ const std::string& ScratchRoot() {
         return root;
     }
     std::error_code failed;
-    std::string pattern = (fs::temp_directory_path(failed) / "quellor-XXXXXX").string();
-    if (failed || mkdtemp(&pattern[0]) == nullptr) {
+    const fs::path temp = fs::temp_directory_path(failed);
+    root = failed ? std::string() : MakeTempDir(temp.string(), "quellor-");
+    if (root.empty()) {
         std::abort();
     }
-    root = pattern;
     ownRoot = root;
-    setenv(ROOT_VARIABLE, root.c_str(), 1);
+    SetEnv(ROOT_VARIABLE, root);
     std::atexit(RemoveOwnRoot);
     return root;
 }
@@ -141,6 +143,23 @@ bool Exists(const std::string& file) {
     return fs::exists(fs::symlink_status(file, ignored));
 }
 
+// File by file: the C++ library of Windows' compilers fails to copy a
+// folder tree into a folder that exists.
+bool CopyFolder(const std::string& from, const std::string& to) {
+    std::error_code failed;
+    fs::create_directories(to, failed);
+    fs::recursive_directory_iterator entry(from, failed);
+    for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed)) {
+        const fs::path target = fs::path(to) / entry->path().lexically_relative(from);
+        if (entry->is_directory(failed)) {
+            fs::create_directories(target, failed);
+        } else {
+            fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, failed);
+        }
+    }
+    return !failed;
+}
+
 bool WriteBmp(const std::string& file, SDL_Surface* surface) {
     MakeParentDirs(file);
     return SDL_SaveBMP(surface, file.c_str()) == 0;
@@ -198,6 +217,11 @@ bool WriteFont(const std::string& file) {
     }
     MakeParentDirs(file);
     fs::create_symlink(FONT_FILE, file, failed);
+    if (failed) {
+        // A system without symbolic links (Windows) gets a copy.
+        failed.clear();
+        fs::copy_file(FONT_FILE, file, failed);
+    }
     return !failed;
 }
 

@@ -46,6 +46,9 @@ void WriteFile(const std::string& file, const std::string& bytes);
 std::string ReadFile(const std::string& file);
 // True when the name is taken, also by a link that leads nowhere.
 bool Exists(const std::string& file);
+// Copies everything in the folder from into the folder to (made when
+// missing), links followed; false when anything could not be copied.
+bool CopyFolder(const std::string& from, const std::string& to);
 
 // Saves the surface as a BMP file (24 bits for a 32-bit surface without
 // alpha); false when SDL cannot.

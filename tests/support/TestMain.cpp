@@ -1,10 +1,12 @@
 // Test entry: every unit test runs SDL on its dummy drivers and never shows a
 // real error box, whatever display the machine has.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "SystemCalls.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -14,9 +16,11 @@ void ErrorBoxToStderr(const char* title, const char* text) {
 }
 }  // namespace
 
+// SDL.h renames main where SDL brings its own entry point (Windows), which
+// then calls this one.
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::SetEnv("SDL_VIDEODRIVER", "dummy");
+    test::SetEnv("SDL_AUDIODRIVER", "dummy");
     Platform::SetErrorBoxPresenter(ErrorBoxToStderr);
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests re-run the binary, so the child starts clean of SDL state.

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "SystemCalls.h"
+
 namespace test {
 
 FrameworkSettings SmallSettings(bool audioDisabled) {
@@ -112,14 +114,31 @@ std::string FatalPattern(const std::string& before, const std::string& message) 
                    FatalLines(message));
 }
 
+namespace {
+const char* const NO_DEATH_TEST_OUTPUT =
+    "a death test's standard error does not reach the test here (Wine)";
+}  // namespace
+
+void ExpectExit(const std::function<void()>& statement, int status, const std::string& pattern) {
+    ExpectExit(statement, status, ::testing::ContainsRegex(pattern));
+}
+
+void ExpectExit(const std::function<void()>& statement, int status,
+                const ::testing::Matcher<const std::string&>& output) {
+    if (!DeathTestsSeeOutput()) {
+        GTEST_SKIP() << NO_DEATH_TEST_OUTPUT;
+    }
+    EXPECT_EXIT(statement(), testing::ExitedWithCode(status), output);
+}
+
 void ExpectFatal(const std::function<void()>& statement, const std::string& before,
                  const std::string& message) {
-    EXPECT_EXIT(
-        {
+    ExpectExit(
+        [&] {
             LogToStderr();
             statement();
         },
-        testing::ExitedWithCode(1), FatalPattern(before, message));
+        1, FatalPattern(before, message));
 }
 
 namespace {

@@ -105,6 +105,14 @@ std::string FatalLines(const std::string& message);
 // none): the error box stand-in's line, then FatalLines(message).
 std::string FatalPattern(const std::string& before, const std::string& message);
 
+// EXPECT_EXIT of statement with the exit status and what standard error must
+// show (a regular expression, or a matcher such as LogHas). Where a death
+// test's output cannot be read (DeathTestsSeeOutput), it checks nothing and
+// marks the test skipped with the reason; the test's other checks still run.
+void ExpectExit(const std::function<void()>& statement, int status, const std::string& pattern);
+void ExpectExit(const std::function<void()>& statement, int status,
+                const ::testing::Matcher<const std::string&>& output);
+
 // A death test: statement must end the program with status 1 and message,
 // right after the log lines in before (as for FatalPattern).
 void ExpectFatal(const std::function<void()>& statement, const std::string& before,

@@ -1,71 +1,73 @@
 #include "UdpRelay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 
 namespace test {
 
 namespace {
 
-sockaddr_in Loopback(Uint16 port) {
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+ENetAddress Loopback(Uint16 port) {
+    ENetAddress address;
+    address.host = ENET_HOST_TO_NET_32(0x7f000001);
+    address.port = port;
     return address;
 }
 
-int OpenSocket(Uint16 port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        return -1;
+ENetSocket OpenSocket(Uint16 port) {
+    const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL) {
+        return ENET_SOCKET_NULL;
     }
-    const sockaddr_in address = Loopback(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
+    const ENetAddress address = Loopback(port);
+    if (enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1) != 0 ||
+        enet_socket_bind(socket, &address) != 0) {
+        enet_socket_destroy(socket);
+        return ENET_SOCKET_NULL;
     }
-    return fd;
+    return socket;
 }
 
 }  // namespace
 
 UdpRelay::UdpRelay()
-    : clientSide(-1),
-      serverSide(-1),
+    : started(false),
+      clientSide(ENET_SOCKET_NULL),
+      serverSide(ENET_SOCKET_NULL),
       port(0),
       serverPort(0),
       haveClient(false),
+      clientAddress(),
       relayed(0),
       lost(0),
       duplicated(0) {}
 
 UdpRelay::~UdpRelay() {
-    if (clientSide >= 0) {
-        close(clientSide);
+    if (clientSide != ENET_SOCKET_NULL) {
+        enet_socket_destroy(clientSide);
     }
-    if (serverSide >= 0) {
-        close(serverSide);
+    if (serverSide != ENET_SOCKET_NULL) {
+        enet_socket_destroy(serverSide);
+    }
+    if (started) {
+        enet_deinitialize();
     }
 }
 
 bool UdpRelay::Open(Uint16 listenPort, Uint16 serverPort, const Impairment& impairment,
                     std::string* error) {
-    clientSide = OpenSocket(listenPort);
-    serverSide = OpenSocket(0);
-    if (clientSide < 0 || serverSide < 0) {
-        *error = "the relay cannot open its sockets: " + std::string(std::strerror(errno));
+    // Starts Winsock on Windows; counted, so the engine's own use is unaffected.
+    started = enet_initialize() == 0;
+    if (started) {
+        clientSide = OpenSocket(listenPort);
+        serverSide = OpenSocket(0);
+    }
+    ENetAddress bound;
+    if (clientSide == ENET_SOCKET_NULL || serverSide == ENET_SOCKET_NULL ||
+        enet_socket_get_address(clientSide, &bound) != 0) {
+        *error = "the relay cannot open its sockets";
         return false;
     }
-    sockaddr_in bound;
-    socklen_t length = sizeof(bound);
-    getsockname(clientSide, reinterpret_cast<sockaddr*>(&bound), &length);
-    port = ntohs(bound.sin_port);
+    port = bound.port;
     this->serverPort = serverPort;
     SetImpairment(impairment);
     return true;
@@ -82,31 +84,32 @@ void UdpRelay::Hold(bool toServer, const Uint8* data, size_t size, Uint32 now) {
                         std::vector<Uint8>(data, data + size)});
 }
 
-void UdpRelay::Receive(int socket, bool toServer, Uint32 now) {
-    Uint8 buffer[65536];
+void UdpRelay::Receive(ENetSocket socket, bool toServer, Uint32 now) {
+    Uint8 bytes[65536];
     std::uniform_int_distribution<int> percent(0, 99);
     for (;;) {
-        sockaddr_in from;
-        socklen_t length = sizeof(from);
-        const ssize_t size = recvfrom(socket, buffer, sizeof(buffer), 0,
-                                      reinterpret_cast<sockaddr*>(&from), &length);
-        if (size < 0) {
+        ENetAddress from;
+        ENetBuffer buffer;
+        buffer.data = bytes;
+        buffer.dataLength = sizeof(bytes);
+        // 0: nothing waiting; negative: an error or a datagram too long.
+        const int size = enet_socket_receive(socket, &from, &buffer, 1);
+        if (size <= 0) {
             return;
         }
         if (toServer) {
             // The one client is whoever sent last.
-            const Uint8* bytes = reinterpret_cast<const Uint8*>(&from);
-            clientAddress.assign(bytes, bytes + sizeof(from));
+            clientAddress = from;
             haveClient = true;
         }
         if (percent(random) < impairment.lossPercent) {
             ++lost;
             continue;
         }
-        Hold(toServer, buffer, static_cast<size_t>(size), now);
+        Hold(toServer, bytes, static_cast<size_t>(size), now);
         if (percent(random) < impairment.duplicatePercent) {
             ++duplicated;
-            Hold(toServer, buffer, static_cast<size_t>(size), now);
+            Hold(toServer, bytes, static_cast<size_t>(size), now);
         }
     }
 }
@@ -114,19 +117,19 @@ void UdpRelay::Receive(int socket, bool toServer, Uint32 now) {
 void UdpRelay::Pump(Uint32 now) {
     Receive(clientSide, true, now);
     Receive(serverSide, false, now);
-    const sockaddr_in server = Loopback(serverPort);
+    const ENetAddress server = Loopback(serverPort);
     for (auto it = held.begin(); it != held.end();) {
         if (static_cast<Sint32>(now - it->due) < 0) {
             ++it;
             continue;
         }
+        ENetBuffer buffer;
+        buffer.data = it->data.data();
+        buffer.dataLength = it->data.size();
         if (it->toServer) {
-            sendto(serverSide, it->data.data(), it->data.size(), 0,
-                   reinterpret_cast<const sockaddr*>(&server), sizeof(server));
+            enet_socket_send(serverSide, &server, &buffer, 1);
         } else if (haveClient) {
-            sendto(clientSide, it->data.data(), it->data.size(), 0,
-                   reinterpret_cast<const sockaddr*>(clientAddress.data()),
-                   static_cast<socklen_t>(clientAddress.size()));
+            enet_socket_send(clientSide, &clientAddress, &buffer, 1);
         }
         ++relayed;
         it = held.erase(it);

@@ -7,9 +7,13 @@
 //
 // The client sends to GetPort(); the relay sends on to the server's port
 // from a port of its own, and the server's answers back to the client.
+//
+// Its sockets are ENet's portable ones (BSD sockets or Winsock), the same
+// layer the engine's transport stands on.
 #pragma once
 
 #include <SDL.h>
+#include <enet/enet.h>
 
 #include <random>
 #include <string>
@@ -51,16 +55,16 @@ private:
         bool toServer;
         std::vector<Uint8> data;
     };
-    void Receive(int socket, bool toServer, Uint32 now);
+    void Receive(ENetSocket socket, bool toServer, Uint32 now);
     void Hold(bool toServer, const Uint8* data, size_t size, Uint32 now);
 
-    int clientSide;
-    int serverSide;
+    bool started;
+    ENetSocket clientSide;
+    ENetSocket serverSide;
     Uint16 port;
     Uint16 serverPort;
     bool haveClient;
-    // The client's address, as a sockaddr_in's bytes.
-    std::vector<Uint8> clientAddress;
+    ENetAddress clientAddress;
     Impairment impairment;
     std::mt19937 random;
     std::vector<Held> held;

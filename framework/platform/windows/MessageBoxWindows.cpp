@@ -10,7 +10,10 @@ bool ShowNativeErrorBox(const char* title, const char* text, DisplayRelease rele
         release();
     }
     // No owner window: the box must show even when the game window is gone.
-    return MessageBoxA(nullptr, text, title, MB_ICONWARNING | MB_OK) != 0;
+    // Task-modal, it still holds every other window of the program, and it
+    // comes to the front although the game's window has just closed.
+    return MessageBoxA(nullptr, text, title,
+                       MB_ICONWARNING | MB_OK | MB_TASKMODAL | MB_SETFOREGROUND) != 0;
 }
 
 }  // namespace Platform
