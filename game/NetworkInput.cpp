@@ -165,7 +165,10 @@ int NetworkInput::GetOwnPlayer() const {
 }
 
 std::string NetworkInput::GetFigures() const {
-    return NetworkFiguresText(roundTrip, session->GetStalledFrames(), session->GetRewinds());
+    const std::string figures =
+        NetworkFiguresText(roundTrip, session->GetStalledFrames(), session->GetRewinds());
+    const std::string path = inRoom ? PathText(*session) : std::string();
+    return path.empty() ? figures : path + ". " + figures;
 }
 
 std::string NetworkInput::GetNotice() const {

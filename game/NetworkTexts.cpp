@@ -166,12 +166,11 @@ std::string RoomMessage(const NetSession& session, const std::string& server, Ui
 }
 
 std::string PathText(const NetSession& session) {
-    const std::string trip = ", " + std::to_string(session.GetRoundTrip()) + " ms";
     switch (session.GetPath()) {
         case NetSession::DIRECT:
-            return "Direct" + trip;
+            return "Direct";
         case NetSession::RELAYED:
-            return "Relayed" + trip;
+            return "Relayed";
         case NetSession::NO_PATH:
             break;
     }

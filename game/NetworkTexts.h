@@ -40,6 +40,7 @@ std::string NetworkFiguresText(Uint32 roundTrip, Uint64 stalledFrames, Uint64 re
 std::string RoomMessage(const NetSession& session, const std::string& server, Uint16 serverPort,
                         const std::string& ownVersion, Uint16 ownProtocol);
 
-// The small line about a room match's path while it is played: "Direct,
-// 23 ms" or "Relayed, 61 ms" (the round trip); empty before a path is found.
+// A room match's path to the other player, for the figures F6 shows:
+// "Direct" or "Relayed" (through the match server); empty before a path is
+// found.
 std::string PathText(const NetSession& session);

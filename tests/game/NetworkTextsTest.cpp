@@ -229,8 +229,7 @@ TEST(NetworkTextsTest, ARoomsStagesItsCodeItsPathAndItsEndingsAreWorded) {
                joiner.GetPhase() == NetSession::PLAYING;
     }));
     EXPECT_EQ(RoomSays(joiner, server.Port()), "") << "nothing to say while the match is played";
-    const std::string path = PathText(joiner);
-    EXPECT_EQ(path, "Direct, " + std::to_string(joiner.GetRoundTrip()) + " ms");
+    EXPECT_EQ(PathText(joiner), "Direct");
 
     // Each way a room fails before its match, as the screen words it; the
     // server has room for one more room, which waiting takes.
