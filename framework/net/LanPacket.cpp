@@ -1,5 +1,7 @@
 #include "LanPacket.h"
 
+#include "WireBytes.h"
+
 namespace {
 
 const Uint8 MAGIC[4] = {'Q', 'L', 'A', 'N'};
@@ -10,7 +12,7 @@ bool IsVersionText(const std::string& text) {
         return false;
     }
     for (char c : text) {
-        if (c <= 0x20 || c >= 0x7F) {
+        if (!WireBytes::IsVersionByte(static_cast<Uint8>(c))) {
             return false;
         }
     }
@@ -44,30 +46,28 @@ size_t LanPacket::Encode(Uint8* buffer, size_t capacity) const {
     if (size > capacity) {
         return 0;
     }
-    for (size_t i = 0; i < size; ++i) {
-        buffer[i] = 0;
+    WireBytes::Writer writer(buffer, capacity);
+    for (Uint8 byte : MAGIC) {
+        writer.Put(byte, 1);
     }
-    for (size_t i = 0; i < sizeof(MAGIC); ++i) {
-        buffer[i] = MAGIC[i];
-    }
-    buffer[4] = kind;
+    writer.Put(kind, 1);
     if (kind == QUERY) {
-        return size;
+        while (writer.Written() < QUERY_SIZE) {
+            writer.Put(0, 1);
+        }
+        return writer.Size();
     }
-    Uint8* at = buffer + HEAD;
-    *at++ = static_cast<Uint8>(protocol >> 8);
-    *at++ = static_cast<Uint8>(protocol);
-    *at++ = static_cast<Uint8>(port >> 8);
-    *at++ = static_cast<Uint8>(port);
-    *at++ = static_cast<Uint8>(gameVersion.size());
+    writer.Put(protocol, 2);
+    writer.Put(port, 2);
+    writer.Put(gameVersion.size(), 1);
     for (char c : gameVersion) {
-        *at++ = static_cast<Uint8>(c);
+        writer.Put(static_cast<Uint8>(c), 1);
     }
-    *at++ = static_cast<Uint8>(name.size());
+    writer.Put(name.size(), 1);
     for (char c : name) {
-        *at++ = static_cast<Uint8>(c);
+        writer.Put(static_cast<Uint8>(c), 1);
     }
-    return size;
+    return writer.Size();
 }
 
 bool LanPacket::Decode(const Uint8* data, size_t size, LanPacket* out) {
@@ -91,23 +91,26 @@ bool LanPacket::Decode(const Uint8* data, size_t size, LanPacket* out) {
         out->kind = QUERY;
         return true;
     }
-    // The fixed fields, the version's length byte and the name's.
-    if (data[4] != ANSWER || size < HEAD + 6) {
+    if (data[4] != ANSWER) {
         return false;
     }
-    const size_t versionLength = data[HEAD + 4];
-    if (size < HEAD + 6 + versionLength) {
-        return false;
-    }
-    const size_t nameLength = data[HEAD + 5 + versionLength];
-    if (size != HEAD + 6 + versionLength + nameLength) {
+    WireBytes::Reader reader(data, size, HEAD);
+    const Uint16 protocolField = static_cast<Uint16>(reader.Get(2));
+    const Uint16 portField = static_cast<Uint16>(reader.Get(2));
+    const size_t versionLength = static_cast<size_t>(reader.Get(1));
+    const char* versionText = reinterpret_cast<const char*>(reader.Here());
+    reader.Skip(versionLength);
+    const size_t nameLength = static_cast<size_t>(reader.Get(1));
+    const char* nameText = reinterpret_cast<const char*>(reader.Here());
+    reader.Skip(nameLength);
+    if (reader.Failed() || reader.At() != size) {
         return false;
     }
     out->kind = ANSWER;
-    out->protocol = static_cast<Uint16>((data[HEAD] << 8) | data[HEAD + 1]);
-    out->port = static_cast<Uint16>((data[HEAD + 2] << 8) | data[HEAD + 3]);
-    out->gameVersion.assign(reinterpret_cast<const char*>(data + HEAD + 5), versionLength);
-    out->name.assign(reinterpret_cast<const char*>(data + HEAD + 6 + versionLength), nameLength);
+    out->protocol = protocolField;
+    out->port = portField;
+    out->gameVersion.assign(versionText, versionLength);
+    out->name.assign(nameText, nameLength);
     return out->port != 0 && IsVersionText(out->gameVersion) && IsNameText(out->name);
 }
 

@@ -1,5 +1,7 @@
 #include "NetPacket.h"
 
+#include "WireBytes.h"
+
 #include <cstring>
 
 namespace {
@@ -8,46 +10,9 @@ const size_t HANDSHAKE_HEAD = 5;
 const size_t INPUTS_HEAD = 10;
 const size_t HASH_SIZE = 13;
 
-bool IsVersionByte(Uint8 byte) {
-    return byte > 0x20 && byte < 0x7F;
-}
-
-class Writer {
-public:
-    Writer(Uint8* buffer, size_t capacity) : buffer(buffer), capacity(capacity), size(0) {}
-    void Put(Uint64 value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) {
-            if (size < capacity) {
-                buffer[size] = static_cast<Uint8>(value >> (8 * i));
-            }
-            ++size;
-        }
-    }
-    // The size written, or 0 when it did not fit.
-    size_t Size() const { return size <= capacity ? size : 0; }
-
-private:
-    Uint8* buffer;
-    size_t capacity;
-    size_t size;
-};
-
-// Callers check the size first; Get never reads past it.
-class Reader {
-public:
-    explicit Reader(const Uint8* data) : data(data), at(0) {}
-    Uint64 Get(int bytes) {
-        Uint64 value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value = (value << 8) | data[at++];
-        }
-        return value;
-    }
-
-private:
-    const Uint8* data;
-    size_t at;
-};
+using WireBytes::IsVersionByte;
+using WireBytes::Reader;
+using WireBytes::Writer;
 
 // Whether steps first to last (64-bit, so nothing wraps) lie within the
 // window's span round its base.
@@ -59,7 +24,7 @@ bool DecodeHandshake(const Uint8* data, size_t size, NetPacket* out) {
     if (size < HANDSHAKE_HEAD) {
         return false;
     }
-    Reader reader(data + 1);
+    Reader reader(data, size, 1);
     const Uint8 refusal = static_cast<Uint8>(reader.Get(1));
     out->protocol = static_cast<Uint16>(reader.Get(2));
     const size_t length = static_cast<size_t>(reader.Get(1));
@@ -88,7 +53,7 @@ bool DecodeInputs(const Uint8* data, size_t size, const NetPacket::Window& windo
     if (size < INPUTS_HEAD) {
         return false;
     }
-    Reader reader(data + 1);
+    Reader reader(data, size, 1);
     out->ack = static_cast<Uint32>(reader.Get(4));
     out->firstStep = static_cast<Uint32>(reader.Get(4));
     out->count = static_cast<int>(reader.Get(1));
@@ -113,7 +78,7 @@ bool DecodeHash(const Uint8* data, size_t size, const NetPacket::Window& window,
     if (size != HASH_SIZE) {
         return false;
     }
-    Reader reader(data + 1);
+    Reader reader(data, size, 1);
     out->step = static_cast<Uint32>(reader.Get(4));
     out->hash = reader.Get(8);
     return InWindow(out->step, out->step, window);
@@ -134,16 +99,10 @@ NetPacket::NetPacket()
       hash(0) {}
 
 bool NetPacket::SetGameVersion(const char* version) {
-    const size_t length = std::strlen(version);
-    if (length == 0 || length > MAX_VERSION_LENGTH) {
+    if (!WireBytes::IsVersionText(version, MAX_VERSION_LENGTH)) {
         return false;
     }
-    for (size_t i = 0; i < length; ++i) {
-        if (!IsVersionByte(static_cast<Uint8>(version[i]))) {
-            return false;
-        }
-    }
-    std::memcpy(gameVersion, version, length + 1);
+    std::memcpy(gameVersion, version, std::strlen(version) + 1);
     return true;
 }
 

@@ -1,68 +1,14 @@
 #include "RoomPacket.h"
 
+#include "WireBytes.h"
+
 #include <cstring>
 
 namespace {
 
-bool IsVersionByte(Uint8 byte) {
-    return byte > 0x20 && byte < 0x7F;
-}
-
-class Writer {
-public:
-    Writer(Uint8* buffer, size_t capacity) : buffer(buffer), capacity(capacity), size(0) {}
-    void Put(Uint64 value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) {
-            if (size < capacity) {
-                buffer[size] = static_cast<Uint8>(value >> (8 * i));
-            }
-            ++size;
-        }
-    }
-    size_t Written() const { return size; }
-    // The size written, or 0 when it did not fit.
-    size_t Size() const { return size <= capacity ? size : 0; }
-
-private:
-    Uint8* buffer;
-    size_t capacity;
-    size_t size;
-};
-
-// Reads within size only: a read past the end fails and leaves the reader
-// failed, so a field list can be read through and checked once.
-class Reader {
-public:
-    Reader(const Uint8* data, size_t size) : data(data), size(size), at(1), failed(false) {}
-    Uint64 Get(int bytes) {
-        if (failed || size - at < static_cast<size_t>(bytes)) {
-            failed = true;
-            return 0;
-        }
-        Uint64 value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value = (value << 8) | data[at++];
-        }
-        return value;
-    }
-    const Uint8* Here() const { return data + at; }
-    bool Skip(size_t bytes) {
-        if (failed || size - at < bytes) {
-            failed = true;
-            return false;
-        }
-        at += bytes;
-        return true;
-    }
-    bool Failed() const { return failed; }
-    size_t At() const { return at; }
-
-private:
-    const Uint8* data;
-    size_t size;
-    size_t at;
-    bool failed;
-};
+using WireBytes::IsVersionByte;
+using WireBytes::Reader;
+using WireBytes::Writer;
 
 bool ReadVersion(Reader* reader, RoomPacket* out) {
     out->protocol = static_cast<Uint16>(reader->Get(2));
@@ -189,16 +135,10 @@ bool RoomPacket::IsUsableCandidate(const Candidate& candidate) {
 }
 
 bool RoomPacket::SetGameVersion(const char* version) {
-    const size_t length = std::strlen(version);
-    if (length == 0 || length > MAX_VERSION_LENGTH) {
+    if (!WireBytes::IsVersionText(version, MAX_VERSION_LENGTH)) {
         return false;
     }
-    for (size_t i = 0; i < length; ++i) {
-        if (!IsVersionByte(static_cast<Uint8>(version[i]))) {
-            return false;
-        }
-    }
-    std::memcpy(gameVersion, version, length + 1);
+    std::memcpy(gameVersion, version, std::strlen(version) + 1);
     return true;
 }
 
@@ -295,7 +235,7 @@ bool RoomPacket::Decode(const Uint8* data, size_t size, RoomPacket* out) {
     }
     *out = RoomPacket();
     const Uint8 kind = data[0];
-    Reader reader(data, size);
+    Reader reader(data, size, 1);
     if (IsEmptyKind(kind)) {
         out->kind = static_cast<Kind>(kind);
         return size == 1;

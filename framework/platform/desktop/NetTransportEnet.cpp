@@ -114,6 +114,36 @@ ENetPeer* PeerOf(NetLink* link, int peer) {
     return &link->host->peers[peer];
 }
 
+// Starts ENet and a host bound to bindTo (nullptr: not bound until it sends)
+// for up to peers connections, and begins one to hostName's port, given up
+// after timeoutMs of silence. On failure ENet is stopped again, *failure says
+// why and the result is nullptr; the host is the peer's.
+ENetPeer* StartConnecting(const std::string& hostName, Uint16 port, const ENetAddress* bindTo,
+                          size_t peers, Uint32 timeoutMs, NetFailure* failure) {
+    if (!StartEnet(failure)) {
+        return nullptr;
+    }
+    ENetAddress address;
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
+        *failure = NET_UNKNOWN_HOST;
+        StopEnet();
+        return nullptr;
+    }
+    address.port = port;
+    ENetHost* host = enet_host_create(bindTo, peers, CHANNELS, 0, 0);
+    ENetPeer* peer = host != nullptr ? enet_host_connect(host, &address, CHANNELS, 0) : nullptr;
+    if (peer == nullptr) {
+        if (host != nullptr) {
+            enet_host_destroy(host);
+        }
+        *failure = NET_SOCKET_FAILED;
+        StopEnet();
+        return nullptr;
+    }
+    enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
+    return peer;
+}
+
 }  // namespace
 
 NetLink* NetListen(Uint16 port, int maxPeers, NetFailure* failure) {
@@ -138,28 +168,8 @@ NetLink* NetConnect(const std::string& hostName, Uint16 port, Uint32 timeoutMs,
         *failure = NET_NO_IPV6;
         return nullptr;
     }
-    if (!StartEnet(failure)) {
-        return nullptr;
-    }
-    ENetAddress address;
-    if (enet_address_set_host(&address, hostName.c_str()) != 0) {
-        *failure = NET_UNKNOWN_HOST;
-        StopEnet();
-        return nullptr;
-    }
-    address.port = port;
-    ENetHost* host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
-    ENetPeer* peer = host != nullptr ? enet_host_connect(host, &address, CHANNELS, 0) : nullptr;
-    if (peer == nullptr) {
-        if (host != nullptr) {
-            enet_host_destroy(host);
-        }
-        *failure = NET_SOCKET_FAILED;
-        StopEnet();
-        return nullptr;
-    }
-    enet_peer_timeout(peer, 0, timeoutMs, timeoutMs);
-    return MakeLink(host);
+    ENetPeer* peer = StartConnecting(hostName, port, nullptr, 1, timeoutMs, failure);
+    return peer != nullptr ? MakeLink(peer->host) : nullptr;
 }
 
 // --- Room links ---------------------------------------------------------------
@@ -549,33 +559,16 @@ ENetPeer* RoomPeer(NetLink* link) {
 
 NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomRequest& request,
                      NetFailure* failure) {
-    if (!StartEnet(failure)) {
-        return nullptr;
-    }
-    ENetAddress address;
-    if (enet_address_set_host(&address, server.c_str()) != 0) {
-        *failure = NET_UNKNOWN_HOST;
-        StopEnet();
-        return nullptr;
-    }
-    address.port = port;
     // Bound now, so that the port offered to the other player is known
     // before the first packet leaves.
     ENetAddress any;
     any.host = ENET_HOST_ANY;
     any.port = 0;
-    ENetHost* host = enet_host_create(&any, ROOM_PEERS, CHANNELS, 0, 0);
-    ENetPeer* peer = host != nullptr ? enet_host_connect(host, &address, CHANNELS, 0) : nullptr;
+    ENetPeer* peer = StartConnecting(server, port, &any, ROOM_PEERS, SERVER_TIMEOUT, failure);
     if (peer == nullptr) {
-        if (host != nullptr) {
-            enet_host_destroy(host);
-        }
-        *failure = NET_SOCKET_FAILED;
-        StopEnet();
         return nullptr;
     }
-    enet_peer_timeout(peer, 0, SERVER_TIMEOUT, SERVER_TIMEOUT);
-    NetLink* link = MakeLink(host);
+    NetLink* link = MakeLink(peer->host);
     link->room.reset(new Room);
     Room& room = *link->room;
     room.request = request;

@@ -1,5 +1,7 @@
 // Files on POSIX systems: the working directory is the game's own, set by
-// its launcher, and a player's files go there.
+// its launcher, and a player's files go there. The browser build uses this
+// file too: Emscripten's libc is POSIX enough, and its in-memory file system,
+// which the page fills with the data folder, is the working directory there.
 #include <fcntl.h>
 #include <unistd.h>
 
