@@ -149,7 +149,7 @@ int main(int argc, char* argv[]) {
         TitleScreen* title = new TitleScreen("splashFilenames.txt", "splash", "font", playAlone);
         if (pickFromLan) {
             title->StartWithLanList(playNetwork);
-        } else if (twoAtTheKeyboard) {
+        } else if (twoAtTheKeyboard && NetSession::IsAvailable()) {
             title->OfferNetwork(playNetwork, !options.serverHost.empty());
         } else if (options.hosting || options.joining || options.online) {
             const bool first = options.hosting || (options.online && options.roomCode.empty());

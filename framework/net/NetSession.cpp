@@ -653,6 +653,10 @@ Uint32 NetSession::GetDivergedStep() const {
     return impl->divergedStep;
 }
 
+bool NetSession::IsAvailable() {
+    return Platform::NetAvailable();
+}
+
 int NetSession::GetStatesToKeep() const {
     // A wrong guess is found at most maxPrediction steps back, and a hash is
     // compared for a final step no further back than that; one more for the

@@ -118,6 +118,11 @@ public:
         NO_IPV6          ///< The address given to Join is IPv6, which the network cannot reach.
     };
 
+    /// Whether this platform has a network to play on: false in the
+    /// browser, where Host, Join and the rooms end with NO_NETWORK
+    /// (UNAVAILABLE).
+    static bool IsAvailable();
+
     /// A session in WAITING that has not yet hosted or joined. The config is
     /// copied.
     explicit NetSession(const Config& config);

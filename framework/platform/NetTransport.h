@@ -104,6 +104,10 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
 // come from NetOpenRoom stays ROOM_REACHING_SERVER.
 void NetGetRoomState(NetLink* link, NetRoomState* state);
 
+// Whether this platform has a network to play on (false in the browser,
+// where every link fails with NET_UNAVAILABLE).
+bool NetAvailable();
+
 // The next event, without waiting; false when there is none.
 bool NetPoll(NetLink* link, NetEvent* event);
 // Queues a packet for the peer (sent at the next NetPoll or NetFlush).

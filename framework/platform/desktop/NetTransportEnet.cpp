@@ -678,6 +678,10 @@ Uint32 NetRoundTrip(NetLink* link, int peer) {
     return relayed ? 2 * target->roundTripTime : target->roundTripTime;
 }
 
+bool NetAvailable() {
+    return true;
+}
+
 Uint64 NetBytesSent(NetLink* link) {
     return link->host->totalSentData;
 }

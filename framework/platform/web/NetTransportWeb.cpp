@@ -32,6 +32,10 @@ bool NetPoll(NetLink*, NetEvent*) {
 
 void NetSend(NetLink*, int, const Uint8*, size_t, bool) {}
 
+bool NetAvailable() {
+    return false;
+}
+
 void NetFlush(NetLink*) {}
 
 void NetDrop(NetLink*, int) {}
