@@ -36,6 +36,7 @@ public:
     void Answer();
     /// Stops answering (the game found its player).
     void Close();
+    /// Whether it answers queries (Open succeeded and Close was not called).
     bool IsOpen() const { return socket != nullptr; }
     /// Queries answered so far.
     int GetAnswered() const { return answered; }

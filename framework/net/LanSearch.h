@@ -23,11 +23,11 @@ class LanSearch {
 public:
     /// A game that answered.
     struct Game {
-        std::string address;  ///< Its machine's IPv4 address, dotted.
-        Uint16 port;          ///< Its UDP port.
-        Uint16 protocol;      ///< Its protocol and game version.
-        std::string gameVersion;
-        std::string name;  ///< Its machine's name (may be empty).
+        std::string address;      ///< Its machine's IPv4 address, dotted.
+        Uint16 port;              ///< Its UDP port.
+        Uint16 protocol;          ///< Its protocol version.
+        std::string gameVersion;  ///< Its game version.
+        std::string name;         ///< Its machine's name (may be empty).
     };
     /// The most games kept.
     static constexpr size_t MAX_GAMES = 9;
@@ -47,6 +47,7 @@ public:
     /// millisecond clock), and takes the answers that arrived, without
     /// waiting; malformed ones are dropped and counted. Call it once a frame.
     void Run(Uint32 now);
+    /// The games that answered so far, in the order they first did (at most MAX_GAMES).
     const std::vector<Game>& GetGames() const { return games; }
     /// Datagrams that arrived and were no valid answer.
     int GetMalformed() const { return malformed; }
