@@ -8,7 +8,7 @@
 # build's suite (unit and end-to-end tests, the 60-second soak run among
 # them) twice: on classic SDL 1.2, which the build links, and on
 # sdl12-compat (SDL 1.2 on SDL 2, what current distributions ship as SDL
-# 1.2), and between the two the Windows build's unit suite under Wine. The second
+# 1.2), and between the two the Windows build's tests under Wine. The second
 # run's CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -92,16 +92,21 @@ echo "== Normal build's tests on $sdl"
 ctest --preset default -j "$test_jobs" --label-exclude wine
 
 # The Windows build (Debian's mingw-w64; its libraries are built into a cache
-# on first use, see docs/windows.md) and its unit suite under Wine, each test
-# program through tools/wine-run.sh (the cross-compiling emulator). The
-# packages' checks and the whole-program tests under Wine are not run here
-# yet: in a fresh run the game from the zip could not start SDL under the
-# checks' X server (docs/windows.md). Wine is heavy, so these run one per core.
-echo "== Windows build (mingw-w64) and its unit suite under Wine"
+# on first use, see docs/windows.md) and its tests under Wine: the unit suite,
+# each test program through tools/wine-run.sh (the cross-compiling emulator),
+# and the zip's and the installer's checks. The normal build's tests labelled
+# wine (the Windows game against the Linux one, and its error box) need both
+# builds and run here too. Wine is heavy, so these run one per core.
+echo "== Windows build (mingw-w64) and its tests under Wine"
 windows_start=$(date +%s)
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs" --label-exclude package
+ctest --preset windows -j "$jobs"
+# The normal build registers its wine tests once it is told where the
+# Windows build is.
+cmake --preset default -DQUELLOR_WINDOWS_BUILD=build-windows >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs" --label-regex wine --no-tests=error
 echo "The Windows stage took $(($(date +%s) - windows_start)) s"
 
 # sdl12-compat installs beside classic SDL in a folder of its own; first on

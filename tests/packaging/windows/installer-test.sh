@@ -63,7 +63,6 @@ timeout 60 wrestool --list --type=14 "$target_file" | grep -q . || fail "quellor
 
 out=$(cd "$workdir_folder" && wine_run "$target_file" --version) || fail "--version failed"
 [ "$(tr -d '\r' <<<"$out")" = "Quellor $version" ] || fail "--version printed \"$out\""
-start_xvfb
 play_title_and_quit "$target_file" "$workdir_folder"
 
 # The uninstaller as the entry names it, silently. It copies itself away

@@ -34,12 +34,23 @@ wine_begin() {
     trap wine_end EXIT
     export WINEPREFIX=$scratch/prefix
     export WINEDEBUG=-all
+    # Before any Wine program: the prefix's Wine server and its desktop
+    # outlive each program and keep the display they started on, so a first
+    # run without one (or on another) would leave every later window without
+    # an X server.
+    start_xvfb
 }
+
+# Every program of a test runs in the same virtual desktop: the prefix's
+# desktop outlives each program and keeps the kind it started as, and only in
+# a virtual desktop do key presses sent to Xvfb reach a Wine window.
+wine_desktop=800x600
 
 # wine_run [wine-run.sh options] PROGRAM [ARG...]: a bounded run in the
 # test's prefix; the program's status is the function's.
 wine_run() {
-    "$root/tools/wine-run.sh" --wineprefix "$WINEPREFIX" --timeout "${WINE_RUN_TIMEOUT:-300}" "$@"
+    "$root/tools/wine-run.sh" --wineprefix "$WINEPREFIX" --timeout "${WINE_RUN_TIMEOUT:-300}" \
+        --desktop "$wine_desktop" "$@"
 }
 
 # start_xvfb: an X server on a free display of its own ($DISPLAY).
@@ -86,7 +97,7 @@ key_up() {
 play_title_and_quit() {
     local program=$1 folder=$2 status=0 i
     (cd "$folder" && exec "$root/tools/wine-run.sh" --wineprefix "$WINEPREFIX" --timeout 180 \
-        --desktop 800x600 "$program") >"$scratch/game.log" 2>&1 &
+        --desktop "$wine_desktop" "$program") >"$scratch/game.log" 2>&1 &
     game_pid=$!
     # The title screen's resources (the splash picture and the font), then
     # the game screen's.

@@ -39,6 +39,5 @@ grep -q "^Quellor $version for Windows" "$readme" || fail "README.txt does not n
 out=$(cd "$folder" && wine_run ./quellor.exe --version) || fail "quellor.exe --version failed"
 [ "$(tr -d '\r' <<<"$out")" = "Quellor $version" ] || fail "quellor.exe --version printed \"$out\""
 
-start_xvfb
 play_title_and_quit "$folder/quellor.exe" "$folder"
 echo "PASS (windows-zip)"
