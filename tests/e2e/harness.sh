@@ -428,6 +428,97 @@ win_round() {
     screenshot_once_won won || fail "no winner line after the three shots"
 }
 
+# --- Two games in one match (sides named host and join) -----------------------
+
+# start_side SIDE PROGRAM DATA-DIR ARGUMENT...: the side's display, its copy of
+# the data and the game on it, with the keyboard pointed at its window. One
+# side after the other: a game starting beside another on a loaded machine may
+# take long to open its window.
+#
+# Each game draws one picture a step and sleeps for the rest of it
+# (--redraw-limit 25): without a limit two games and their X servers would
+# keep both cores busy by themselves and starve each other; a side that then
+# goes 3 s without a frame is taken as gone, as it would be between two
+# machines.
+start_side() {
+    local side=$1 side_program=$2 side_data=$3
+    shift 3
+    on "$side" start_xvfb
+    on "$side" copy_data "$side_data"
+    on "$side" start_game "$side_program" --redraw-limit 25 "$@"
+    on "$side" find_window '^Quellor'
+}
+
+ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
+
+# fire_until_round SIDE N [CHECK]: the side fires again and again (each shot
+# hits the other player, who stands in his row) until the host's log has its
+# N-th round line, running CHECK (a command that fails the test) before each
+# shot: a shot is not logged, and one taken while a side waits for the other
+# is refused (within 500 ms of the last one) or lost.
+fire_until_round() {
+    local deadline=$((SECONDS + 3 * WAIT_STEP))
+    until on host log_reaches_re "$ROUND_RE" "$2"; do
+        [ -z "${3:-}" ] || "$3"
+        [ $SECONDS -lt $deadline ] || fail "round $2 not won within $((3 * WAIT_STEP)) s of shooting"
+        on "$1" press Control_L
+    done
+}
+
+# same_round_line N [WINNER SCORES]: both logs hold their N-th round line, the
+# same on both (with that winner and those scores, when given); the line in
+# round_line.
+same_round_line() {
+    on host wait_for_log_re "$ROUND_RE" "$1" $((2 * WAIT_STEP))
+    on join wait_for_log_re "$ROUND_RE" "$1" $((2 * WAIT_STEP))
+    local join_line
+    round_line=$(grep -xE -- "$ROUND_RE" "$work/host/out" | sed -n "${1}p")
+    join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | sed -n "${1}p")
+    [ "$round_line" = "$join_line" ] || fail "the rounds differ: \"$round_line\" / \"$join_line\""
+    [ $# -lt 3 ] || [[ $round_line == *"player $2 has won, scores $3,"* ]] ||
+        fail "unexpected round: $round_line"
+}
+
+# The rows of the line "You are player N (...)." under a round's winner.
+OWN_LINE=(340 390)
+
+# same_screens: F1 on both sides; the two pictures are identical but for the
+# band OWN_LINE, where each side says which player it plays.
+same_screens() {
+    local host_shot="" join_shot="" above below
+    on host screenshot host_shot
+    on join screenshot join_shot
+    above=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 "${OWN_LINE[0]}") ||
+        fail "cannot compare"
+    below=$("$shot_check" diff "$host_shot" "$join_shot" 0 "${OWN_LINE[1]}" 800 \
+        $((600 - OWN_LINE[1]))) || fail "cannot compare"
+    [ $((above + below)) -eq 0 ] || fail "the two screens differ in $((above + below)) pixels"
+}
+
+# --- The match server ----------------------------------------------------------
+
+# start_server SERVER: quellor-server on a free port of its own choosing,
+# which its first line names; "127.0.0.1:PORT" in server_at.
+start_server() {
+    timeout -k 10 "$WAIT_GAME" "$1" --port 0 >"$work/server.log" 2>&1 &
+    local pid=$! deadline=$((SECONDS + WAIT_STEP))
+    harness_pids+=("$pid")
+    until grep -qE 'listening on UDP port [0-9]+' "$work/server.log"; do
+        kill -0 "$pid" 2>/dev/null || fail "quellor-server ended: $(cat "$work/server.log")"
+        [ $SECONDS -lt $deadline ] || fail "quellor-server did not say its port"
+        sleep 0.1
+    done
+    server_at="127.0.0.1:$(grep -oE 'listening on UDP port [0-9]+' "$work/server.log" | grep -oE '[0-9]+$')"
+}
+
+# read_room_code SIDE: the room code the side's log shows, in room_code.
+read_room_code() {
+    local code_re='Room code: [2-9A-HJ-NP-Z]{6}'
+    on "$1" wait_for_log_re "$code_re" 1
+    room_code=$(grep -xE -- "$code_re" "$work/$1/out" | head -n 1 | cut -d' ' -f3)
+    echo "room code: $room_code"
+}
+
 # --- The error box -----------------------------------------------------------
 
 # dismiss_error_box enter|escape|click: dismisses the error box in $window

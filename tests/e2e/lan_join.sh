@@ -30,18 +30,8 @@ WAIT_GAME=$(scaled_int 200)
 port=$((30000 + ($$ % 5000) * 4))
 export QUELLOR_LAN_PORT=$((port + 2)) QUELLOR_LAN_BROADCAST=127.255.255.255
 
-# start_side SIDE ARGUMENT...: as in net_match.sh, one picture a step.
-start_side() {
-    local side=$1
-    shift
-    on "$side" start_xvfb
-    on "$side" copy_data "$data"
-    on "$side" start_game "$program" --redraw-limit 25 "$@"
-    on "$side" find_window '^Quellor'
-}
-
 if [ "$mode" = leave ]; then
-    start_side join --join
+    start_side join "$program" "$data" --join
     on join wait_for_log "Resource manager initialized!" 1
     on join leave Escape
     on join expect_exit 0
@@ -51,16 +41,16 @@ if [ "$mode" = leave ]; then
     exit 0
 fi
 
-start_side host --host "$port"
+start_side host "$program" "$data" --host "$port"
 on host enter_game
 on host wait_for_log "Hosting a network game on UDP port $port!" 1
 
 FOUND_RE="Found a game on the local network: 1: .* at 127\.0\.0\.1:$port!"
 if [ "$mode" = join ]; then
-    start_side join --join
+    start_side join "$program" "$data" --join
     on join wait_for_log "Resource manager initialized!" 1
 else
-    start_side join
+    start_side join "$program" "$data"
     on join wait_for_log "Resource manager initialized!" 1
     on join press_until o log_reaches_re "$FOUND_RE" 1
 fi
@@ -70,17 +60,8 @@ on join wait_for_log "Joining the network game at 127.0.0.1:$port!" 1
 on host wait_for_log "Player 2 has joined: the match begins!" 1
 on join wait_for_log "Joined as player 2: the match begins!" 1
 
-ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
-deadline=$((SECONDS + 3 * WAIT_STEP))
-until on host log_reaches_re "$ROUND_RE" 1; do
-    [ $SECONDS -lt $deadline ] || fail "no round won within $((3 * WAIT_STEP)) s of shooting"
-    on join press Control_L
-done
-on join wait_for_log_re "$ROUND_RE" 1
-host_line=$(grep -xE -- "$ROUND_RE" "$work/host/out" | head -n 1)
-join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | head -n 1)
-[ "$host_line" = "$join_line" ] || fail "the rounds differ: \"$host_line\" / \"$join_line\""
-[[ $host_line == *"player 2 has won, scores 0:300,"* ]] || fail "unexpected round: $host_line"
+fire_until_round join 1
+same_round_line 1 2 0:300
 
 on join leave Escape
 on join expect_exit 0

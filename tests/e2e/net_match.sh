@@ -38,30 +38,13 @@ harness_begin "net-match $mode"
 WAIT_STEP=$(scaled_int 20)
 WAIT_GAME=$(scaled_int 200)
 
-# start_side SIDE ARGUMENT...: the side's display, its copy of the data and
-# the game on it, with the keyboard pointed at its window. One side after the
-# other: a game starting beside another on a loaded machine may take long to
-# open its window.
-#
-# Each game draws one picture a step and sleeps for the rest of it
-# (--redraw-limit 25): without a limit a game redraws all the time, so the
-# two games and their X servers would keep both cores busy by themselves and
-# starve each other; a side that then goes 3 s without a frame is taken as
-# gone, as it would be between two machines.
-start_side() {
-    local side=$1 side_program=$program
-    shift
-    [ "$side" != join ] || side_program=$join_program
-    on "$side" start_xvfb
-    on "$side" copy_data "$data"
-    on "$side" start_game "$side_program" --redraw-limit 25 "$@"
-    on "$side" find_window '^Quellor'
+# net_side SIDE ARGUMENT...: start_side with the joining side's own
+# program.
+net_side() {
+    local side_program=$program
+    [ "$1" != join ] || side_program=$join_program
+    start_side "$1" "$side_program" "$data" "${@:2}"
 }
-
-# The rows of the line "You are player N (...)." under a round's winner.
-OWN_LINE=(340 390)
-
-ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
 
 # match_on: neither side has said that the match ended.
 match_on() {
@@ -73,41 +56,12 @@ match_on() {
 }
 LEFT_RE='Player [12] has left the game\.|The two machines no longer play the same match.*'
 
-# fire_until_round SIDE N: the side fires again and again (each shot hits the
-# other player, who stands in his row) until the host's log has its N-th
-# round line: a shot is not logged, and one taken while a side waits for the
-# other is refused (within 500 ms of the last one) or lost.
-fire_until_round() {
-    local deadline=$((SECONDS + 3 * WAIT_STEP))
-    until on host log_reaches_re "$ROUND_RE" "$2"; do
-        match_on
-        [ $SECONDS -lt $deadline ] || fail "round $2 not won within $((3 * WAIT_STEP)) s of shooting"
-        on "$1" press Control_L
-    done
-}
-
 # same_round N WINNER SCORES: both logs hold their N-th round line, the same
 # on both, with that winner and those scores; both screens are identical.
 same_round() {
-    on host wait_for_log_re "$ROUND_RE" "$1" $((2 * WAIT_STEP))
-    on join wait_for_log_re "$ROUND_RE" "$1" $((2 * WAIT_STEP))
-    local host_line join_line
-    host_line=$(grep -xE -- "$ROUND_RE" "$work/host/out" | sed -n "${1}p")
-    join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | sed -n "${1}p")
-    [ "$host_line" = "$join_line" ] || fail "the rounds differ: \"$host_line\" / \"$join_line\""
-    [[ $host_line == *"player $2 has won, scores $3,"* ]] || fail "unexpected round: $host_line"
-    local host_shot="" join_shot="" above below differ
-    on host screenshot host_shot
-    on join screenshot join_shot
-    # Each side says which player it plays, in the band OWN_LINE: the rest
-    # of the screens must be the same.
-    above=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 "${OWN_LINE[0]}") ||
-        fail "cannot compare"
-    below=$("$shot_check" diff "$host_shot" "$join_shot" 0 "${OWN_LINE[1]}" 800 \
-        $((600 - OWN_LINE[1]))) || fail "cannot compare"
-    differ=$((above + below))
-    [ "$differ" -eq 0 ] || fail "the two screens differ in $differ pixels after round $1"
-    echo "round $1 on both: $host_line"
+    same_round_line "$@"
+    same_screens
+    echo "round $1 on both: $round_line"
 }
 
 port=$((30000 + ($$ % 5000) * 4))
@@ -120,8 +74,8 @@ if [ "$mode" = impaired ]; then
     "$relay" "$join_port" "$port" 80 20 5 2 1 "$WAIT_GAME" >"$work/relay.log" 2>&1 &
     harness_pids+=($!)
 fi
-start_side host --host "$port" --record host.qrp
-start_side join --join "127.0.0.1:$join_port" --record join.qrp
+net_side host --host "$port" --record host.qrp
+net_side join --join "127.0.0.1:$join_port" --record join.qrp
 
 # Each side leaves its title screen, the joining side first: it keeps trying
 # to connect until the host listens. The host counts the other side's
@@ -150,7 +104,7 @@ if [ "$mode" = killed ]; then
     echo "PASS (net-match $mode)"
     exit 0
 fi
-fire_until_round join 1
+fire_until_round join 1 match_on
 same_round 1 2 0:300
 
 # Enter from the joining side starts the next round on both (held until its
@@ -158,7 +112,7 @@ same_round 1 2 0:300
 # his other key set (W A S D and left Ctrl).
 join_shot=""
 on join press_until Return shows_no_winner join_shot
-fire_until_round host 2
+fire_until_round host 2 match_on
 same_round 2 1 300:300
 
 on join leave Escape

@@ -34,40 +34,17 @@ case $mode in
     *) fail "unknown mode $mode" ;;
 esac
 
-# The server on a free port of its own choosing, which its first line names.
-timeout -k 10 "$WAIT_GAME" "$server" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-harness_pids+=("$server_pid")
-deadline=$((SECONDS + WAIT_STEP))
-until grep -qE 'listening on UDP port [0-9]+' "$work/server.log"; do
-    kill -0 "$server_pid" 2>/dev/null || fail "quellor-server ended: $(cat "$work/server.log")"
-    [ $SECONDS -lt $deadline ] || fail "quellor-server did not say its port"
-    sleep 0.1
-done
-server_port=$(grep -oE 'listening on UDP port [0-9]+' "$work/server.log" | grep -oE '[0-9]+$')
-at="127.0.0.1:$server_port"
+start_server "$server"
+at=$server_at
 
-start_side() {
-    local side=$1
-    shift
-    on "$side" start_xvfb
-    on "$side" copy_data "$data"
-    on "$side" start_game "$program" --redraw-limit 25 "$@"
-    on "$side" find_window '^Quellor'
-}
-
-ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
-CODE_RE='Room code: [2-9A-HJ-NP-Z]{6}'
-
-start_side host --online --server "$at"
+start_side host "$program" "$data" --online --server "$at"
 on host enter_game
 on host wait_for_log "Creating a room on the match server at $at!" 1
-on host wait_for_log_re "$CODE_RE" 1
-code=$(grep -xE -- "$CODE_RE" "$work/host/out" | head -n 1 | cut -d' ' -f3)
+read_room_code host
+code=$room_code
 on host wait_for_log "Tell the other player to start: quellor --online $code" 1
-echo "room code: $code"
 
-start_side join --online "$code" --server "$at"
+start_side join "$program" "$data" --online "$code" --server "$at"
 on join enter_game
 on join wait_for_log "Joining the room $code on the match server at $at!" 1
 on host wait_for_log "Player 2 has joined: the match begins!" 1
@@ -75,29 +52,11 @@ on join wait_for_log "Joined as player 2: the match begins!" 1
 on host wait_for_log "$path_line" 1
 on join wait_for_log "$path_line" 1
 
-# Player 2 fires until the creator's log has the round's line (a shot taken
-# while a side waits for the other may be refused or lost).
-deadline=$((SECONDS + 3 * WAIT_STEP))
-until on host log_reaches_re "$ROUND_RE" 1; do
-    [ $SECONDS -lt $deadline ] || fail "round not won within $((3 * WAIT_STEP)) s of shooting"
-    on join press Control_L
-done
-on join wait_for_log_re "$ROUND_RE" 1 $((2 * WAIT_STEP))
-host_line=$(grep -xE -- "$ROUND_RE" "$work/host/out" | head -n 1)
-join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | head -n 1)
-[ "$host_line" = "$join_line" ] || fail "the rounds differ: \"$host_line\" / \"$join_line\""
-[[ $host_line == *"player 2 has won, scores 0:300,"* ]] || fail "unexpected round: $host_line"
-host_shot=""
-join_shot=""
-on host screenshot host_shot
-on join screenshot join_shot
-# Each side says which player it plays in the rows 340 to 390, under the
-# round's winner: the rest of the screens must be the same.
-above=$("$shot_check" diff "$host_shot" "$join_shot" 0 0 800 340) || fail "cannot compare"
-below=$("$shot_check" diff "$host_shot" "$join_shot" 0 390 800 210) || fail "cannot compare"
-differ=$((above + below))
-[ "$differ" -eq 0 ] || fail "the two screens differ in $differ pixels"
-echo "round on both: $host_line"
+# Player 2 fires until the creator's log has the round's line.
+fire_until_round join 1
+same_round_line 1 2 0:300
+same_screens
+echo "round on both: $round_line"
 
 on join leave Escape
 on join expect_exit 0
