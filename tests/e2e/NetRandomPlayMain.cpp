@@ -20,16 +20,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
 #include "NetworkInput.h"
 #include "NetworkPort.h"
 #include "NetworkTexts.h"
+#include "QuietFramework.h"
 #include "RandomPlayer.h"
 #include "RewindableMatch.h"
 #include "UdpRelay.h"
@@ -123,19 +122,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (chdir(QUELLOR_DATA_DIR) != 0) {
-        std::perror(QUELLOR_DATA_DIR);
+    if (!test::StartQuietFramework(QUELLOR_DATA_DIR, QUELLOR_VERSION)) {
         return 1;
     }
-    // The figures alone on the output: the engine's log is left out.
-    std::cout.setstate(std::ios::failbit);
-    FrameworkSettings* settings = new FrameworkSettings();
-    settings->scrW = 800;
-    settings->scrH = 600;
-    settings->version = QUELLOR_VERSION;
-    new Framework(settings);
 
     test::UdpRelay relay;
     test::UdpRelay::Impairment impairment;
@@ -238,8 +227,7 @@ int main(int argc, char* argv[]) {
     games[1]->Quit();
     delete games[0];
     delete games[1];
-    delete framework;
-    delete settings;
+    test::StopQuietFramework();
     const bool stillPlaying = host.session.GetPhase() == NetSession::PLAYING &&
                               guest.session.GetPhase() == NetSession::PLAYING;
     return stillPlaying ? 0 : 1;

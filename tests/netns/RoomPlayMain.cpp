@@ -16,20 +16,18 @@
 // Usage: room-play SERVER PORT create|join CODE STEPS SEED FRAME-MS LINGER-MS
 // (CODE is "-" when creating).
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "Framework.h"
 #include "Game.h"
 #include "NetSession.h"
 #include "NetworkInput.h"
 #include "NetworkPort.h"
 #include "NetworkTexts.h"
+#include "QuietFramework.h"
 #include "RandomPlayer.h"
 #include "RewindableMatch.h"
 
@@ -89,19 +87,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (chdir(QUELLOR_DATA_DIR) != 0) {
-        std::perror(QUELLOR_DATA_DIR);
+    if (!test::StartQuietFramework(QUELLOR_DATA_DIR, QUELLOR_VERSION)) {
         return 2;
     }
-    // Only this program's lines on the output: the engine's log is left out.
-    std::cout.setstate(std::ios::failbit);
-    FrameworkSettings* settings = new FrameworkSettings();
-    settings->scrW = 800;
-    settings->scrH = 600;
-    settings->version = QUELLOR_VERSION;
-    new Framework(settings);
     Game* game = new Game();
     game->Init();
 
@@ -166,7 +154,6 @@ int main(int argc, char* argv[]) {
     }
     game->Quit();
     delete game;
-    delete framework;
-    delete settings;
+    test::StopQuietFramework();
     return status;
 }
