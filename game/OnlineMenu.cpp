@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Framework.h"
+#include "NetSession.h"
 #include "NetworkPort.h"
 
 namespace {
@@ -20,7 +21,7 @@ void OnlineMenu::Open(Uint32 now) {
 }
 
 char OnlineMenu::TypedCharacter() {
-    for (const char* c = CODE_CHARACTERS; *c != '\0'; ++c) {
+    for (const char* c = NetSession::GetRoomCodeCharacters(); *c != '\0'; ++c) {
         const SDLKey key =
             *c >= 'A' ? static_cast<SDLKey>(SDLK_a + (*c - 'A')) : static_cast<SDLKey>(*c);
         if (framework->KeyIsPressed(key, true)) {
@@ -64,7 +65,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
         refusal.clear();
     }
     if (framework->KeyIsPressed(SDLK_RETURN, true)) {
-        if (mode == ONLINE && code.size() == CODE_LENGTH) {
+        if (mode == ONLINE && code.size() == NetSession::GetRoomCodeLength()) {
             if (!roomsOffered) {
                 refusal = NO_SERVER;
                 return choice;
@@ -101,7 +102,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
         choice.what = Choice::CREATE_ROOM;
         return choice;
     }
-    if (typed != '1' && code.size() < CODE_LENGTH) {
+    if (typed != '1' && code.size() < NetSession::GetRoomCodeLength()) {
         code += typed;
         refusal.clear();
     }
@@ -125,7 +126,7 @@ std::vector<std::string> OnlineMenu::Lines() const {
         lines.push_back("Play online");
         lines.push_back("N: create a room, and tell its code to the other player");
         std::string shown = code;
-        shown.resize(CODE_LENGTH, '_');
+        shown.resize(NetSession::GetRoomCodeLength(), '_');
         lines.push_back("Type a room code and press Enter to join: " + shown);
         if (!refusal.empty()) {
             lines.push_back(refusal);

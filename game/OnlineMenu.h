@@ -37,10 +37,6 @@ public:
         std::string host;
         Uint16 port = 0;
     };
-    // The room code's length and its characters (no 0, O, 1 or I).
-    static constexpr size_t CODE_LENGTH = 6;
-    static constexpr const char* CODE_CHARACTERS = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
-
     // roomsOffered: whether rooms on a match server can be had (else N and
     // codes are refused with a line that says so).
     OnlineMenu(Mode mode, const LanSettings& lan, bool roomsOffered);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "NetSession.h"
 #include "NetworkPort.h"
 
 namespace {
@@ -135,27 +136,6 @@ bool SplitHostPort(const std::string& address, std::string* host, unsigned* port
     return !host->empty();
 }
 
-// The characters of a room code: no 0, O, 1 or I, which are easily mixed up.
-const char* const ROOM_CODE_CHARACTERS = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
-const size_t ROOM_CODE_LENGTH = 6;
-
-// A room code as typed, in capitals; false when it is not one.
-bool ReadRoomCode(const std::string& text, std::string* code) {
-    if (text.size() != ROOM_CODE_LENGTH) {
-        return false;
-    }
-    std::string result;
-    for (char c : text) {
-        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        if (std::strchr(ROOM_CODE_CHARACTERS, upper) == nullptr || upper == '\0') {
-            return false;
-        }
-        result += upper;
-    }
-    *code = result;
-    return true;
-}
-
 }  // namespace
 
 bool Options::ParseOnline(std::string* error) {
@@ -171,7 +151,7 @@ bool Options::ParseOnline(std::string* error) {
         *error = "option --online excludes --host, --join, --computer and --replay";
         return false;
     }
-    if (!roomCode.empty() && !ReadRoomCode(roomCode, &roomCode)) {
+    if (!roomCode.empty() && !NetSession::ReadRoomCode(roomCode, &roomCode)) {
         *error = "option --online needs a CODE of 6 letters and digits (no 0, O, 1 or I), not \"" +
                  roomCode + "\"";
         return false;

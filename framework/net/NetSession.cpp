@@ -5,6 +5,7 @@
 
 #include "Framework.h"
 #include "NetPacket.h"
+#include "RoomPacket.h"
 #include "StepSync.h"
 #include "platform/NetTransport.h"
 
@@ -655,6 +656,23 @@ Uint32 NetSession::GetDivergedStep() const {
 
 bool NetSession::IsAvailable() {
     return Platform::NetAvailable();
+}
+
+const char* NetSession::GetRoomCodeCharacters() {
+    return RoomPacket::CODE_ALPHABET;
+}
+
+size_t NetSession::GetRoomCodeLength() {
+    return RoomPacket::CODE_LENGTH;
+}
+
+bool NetSession::ReadRoomCode(const std::string& typed, std::string* code) {
+    RoomPacket packet;
+    if (!packet.SetCode(typed.c_str())) {
+        return false;
+    }
+    *code = packet.code;
+    return true;
 }
 
 int NetSession::GetStatesToKeep() const {

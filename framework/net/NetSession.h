@@ -123,6 +123,15 @@ public:
     /// (UNAVAILABLE).
     static bool IsAvailable();
 
+    /// The characters a match server's room code is made of: digits and
+    /// capitals without 0, O, 1 and I, which are easily mixed up.
+    static const char* GetRoomCodeCharacters();
+    /// The number of characters in a room code.
+    static size_t GetRoomCodeLength();
+    /// True and the code in capitals in code when typed is a room code
+    /// (its characters in either case); false, and code untouched, when not.
+    static bool ReadRoomCode(const std::string& typed, std::string* code);
+
     /// A session in WAITING that has not yet hosted or joined. The config is
     /// copied.
     explicit NetSession(const Config& config);
