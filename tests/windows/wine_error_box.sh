@@ -5,14 +5,18 @@
 # sees it (title "Error", no owner, the engine's message, a warning icon, one
 # OK button); Enter, then in a second start a click on OK, dismisses it; the
 # game ends with status 1 and the message in its log, then the shut-down.
+# A third start is a double click's (another helper starts the game without
+# a console or standard handles): the box comes up alike, and the log goes to
+# the player's log file, Quellor.log in the local application data folder.
 #
-# Usage: wine_error_box.sh QUELLOR.EXE WINDOW-TEXT.EXE DATA-DIR
+# Usage: wine_error_box.sh QUELLOR.EXE WINDOW-TEXT.EXE DETACHED.EXE DATA-DIR
 # Environment: WINE_DLLS, WINE_TEMPLATE (see harness.sh).
 set -euo pipefail
 
 program=$(realpath "$1")
 window_text=$(realpath "$2")
-data=$(realpath "$3")
+detached=$(realpath "$3")
+data=$(realpath "$4")
 source "$(dirname "$0")/../e2e/harness.sh"
 harness_begin wine-error-box
 WAIT_STEP=$(scaled_int 20)
@@ -66,4 +70,19 @@ game_running || fail "a click beside the button dismissed the box"
 x mousemove "$x_ok" "$y_ok" click 1 || fail "could not click OK"
 ended_with_message
 echo "A click on OK dismissed the box"
+
+# The game copied into the run beside its data by the starts above, named as
+# Windows names it.
+start_game "$detached" "Z:${run//\//\\}\\quellor.exe"
+box_shown
+press Return
+expect_exit 1
+[ ! -s "$run/out" ] || fail "the double-clicked game wrote to the helper's output: $(cat "$run/out")"
+log_file=$wine_prefix/drive_c/users/$(id -un)/AppData/Local/Quellor/Quellor.log
+[ -f "$log_file" ] || fail "no log file $log_file"
+tr -d '\r' <"$log_file" >"$run/log-file"
+grep -qx -- "$message" "$run/log-file" || fail "the log file lacks the message: $(cat "$run/log-file")"
+[ "$(tail -n 2 "$run/log-file" | tr '\n' '|')" = "Shutting down framework...|Framework shut down!|" ] ||
+    fail "the log file does not end with the shut-down: $(tail -n 4 "$run/log-file")"
+echo "Started without a console, the game logged to $(basename "$log_file")"
 echo "PASS (wine-error-box)"

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
 #include "platform/Files.h"
 
@@ -51,6 +54,30 @@ std::string GameFolderUnder(REFKNOWNFOLDERID id, const char* game) {
     return fs::is_directory(folder, failed) ? folder.string() : "";
 }
 
+// Sends the C runtime's streams and the C++ ones (the log) to path, the
+// console's CONOUT$ or a file. A stream that started without a handle (a
+// program started by a double click has none) is reopened by Windows' C
+// runtime but not by every runtime (not Wine's): then the C++ streams get a
+// file buffer of their own on path.
+bool SendOutputTo(const char* path) {
+    if (std::freopen(path, "w", stdout) != nullptr) {
+        if (std::freopen(path, "a", stderr) != nullptr) {
+            std::setvbuf(stderr, nullptr, _IONBF, 0);
+        }
+        return true;
+    }
+    // Never freed: the streams use it until the very end of the program,
+    // after every static object is gone.
+    std::filebuf* buffer = new std::filebuf();
+    if (buffer->open(path, std::ios::out | std::ios::trunc) == nullptr) {
+        delete buffer;
+        return false;
+    }
+    std::cout.rdbuf(buffer);
+    std::cerr.rdbuf(buffer);
+    return true;
+}
+
 bool Leads(DWORD handle) {
     const HANDLE output = GetStdHandle(handle);
     return output != nullptr && output != INVALID_HANDLE_VALUE &&
@@ -87,24 +114,16 @@ std::string PlayerFilesFolder(const char* game) {
     return GameFolderUnder(FOLDERID_Pictures, game);
 }
 
-// The C runtime's streams follow once reopened on the console or the file.
 void SetUpLogOutput(const char* game) {
     if (Leads(STD_OUTPUT_HANDLE)) {
         return;
     }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
+    if (AttachConsole(ATTACH_PARENT_PROCESS) && SendOutputTo("CONOUT$")) {
         return;
     }
     const std::string folder = GameFolderUnder(FOLDERID_LocalAppData, game);
-    if (folder.empty()) {
-        return;
-    }
-    const std::string log = (fs::path(folder) / (std::string(game) + ".log")).string();
-    if (std::freopen(log.c_str(), "w", stdout) != nullptr) {
-        std::freopen(log.c_str(), "a", stderr);
-        std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (!folder.empty()) {
+        SendOutputTo((fs::path(folder) / (std::string(game) + ".log")).string().c_str());
     }
 }
 
