@@ -9,9 +9,13 @@ const size_t CHANNELS = 2;
 const enet_uint8 RELIABLE_CHANNEL = 1;
 const Uint32 TICK_MS = 1000;
 // ENet's wait for its socket. The WebSocket side is serviced between waits,
-// so with one that is also the longest a WebSocket message waits to be read.
+// so with one that is also the longest a WebSocket message waits to be read:
+// 1 ms while TCP connections are open (a WebSocket's message then waits half
+// a millisecond on average; the loop costs a few per cent of a core), longer
+// while none is (a new connection is accepted that much later).
 const Uint32 SERVICE_WAIT_MS = 100;
 const Uint32 SHARED_WAIT_MS = 1;
+const Uint32 IDLE_WEB_WAIT_MS = 20;
 // What ENet may hold for one peer while reassembling its packets: no packet
 // of ours is fragmented, so this only bounds a hostile peer.
 const size_t MAX_WAITING_DATA = 64 * 1024;
@@ -189,9 +193,8 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
         web->Attach(served, this);
     }
     Uint32 lastTick = enet_time_get();
-    const Uint32 wait = web != nullptr ? SHARED_WAIT_MS : SERVICE_WAIT_MS;
     while (*stop == 0) {
-        Serve(wait);
+        Serve(web == nullptr ? SERVICE_WAIT_MS : web->Busy() ? SHARED_WAIT_MS : IDLE_WEB_WAIT_MS);
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);

@@ -278,6 +278,15 @@ void WebServer::Close() {
 }
 
 void WebServer::Tick(Uint32 now) {
+    for (auto it = tcpPeers.begin(); it != tcpPeers.end();) {
+        Uint32 host = 0;
+        Uint16 port = 0;
+        if (PeerOf(it->first, &host, &port) && host == it->second.host && port == it->second.port) {
+            ++it;
+        } else {
+            it = tcpPeers.erase(it);
+        }
+    }
     for (size_t slot = 0; slot < connections.size(); ++slot) {
         const Connection& c = connections[slot];
         if (c.wsi != nullptr && !c.killed && (c.closing || !c.queue.empty()) &&

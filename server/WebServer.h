@@ -47,8 +47,12 @@ public:
     void Attach(RoomServer* rooms, EnetServer* enet);
     // Handles what is pending on every connection, without waiting.
     void Service();
-    // Closes the connections whose queue stopped moving. About once a second.
+    // Closes the connections whose queue stopped moving, and forgets closed
+    // ones. About once a second.
     void Tick(Uint32 now);
+    // Whether any TCP connection is open (as of the last Tick at worst):
+    // without one, the loop may wait longer between services.
+    bool Busy() const { return !tcpPeers.empty(); }
     void Close();
 
     // player is RoomServer's slot number (maxConnections and up).
