@@ -4,6 +4,7 @@
 #include <enet/enet.h>
 #include <libwebsockets.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -28,6 +29,9 @@ const int SEND_BUFFER = 32 * 1024;
 const unsigned short HEADER_POOL = 256;
 // TCP connections beyond the WebSocket players: page loads and handshakes.
 const unsigned int EXTRA_FDS = 64;
+// Descriptors the process keeps for itself (ENet's socket, the standard
+// streams, files being served).
+const unsigned int RESERVED_FDS = 32;
 
 struct MimeType {
     const char* extension;
@@ -233,7 +237,17 @@ bool WebServer::Open(Uint16 port, const std::string& folder) {
     info.timeout_secs_ah_idle = handshakeSecs;
     info.keepalive_timeout = static_cast<int>(handshakeSecs);
     info.max_http_header_pool = HEADER_POOL;
-    info.fd_limit_per_thread = static_cast<unsigned int>(limits.maxWebConnections) + EXTRA_FDS;
+    // Within the process's own limit, less what ENet and the rest hold: a
+    // connection beyond is refused at once instead of failing its accept.
+    unsigned int fds = static_cast<unsigned int>(limits.maxWebConnections) + EXTRA_FDS;
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+        files.rlim_cur < fds + RESERVED_FDS) {
+        fds = files.rlim_cur > 2 * RESERVED_FDS
+                  ? static_cast<unsigned int>(files.rlim_cur) - RESERVED_FDS
+                  : RESERVED_FDS;
+    }
+    info.fd_limit_per_thread = fds;
     info.retry_and_idle_policy = &idle;
     context = lws_create_context(&info);
     if (context == nullptr) {
