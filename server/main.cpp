@@ -4,6 +4,8 @@
 // WebSocket on the TCP port of the same number, where the server can also
 // serve the browser build's site. Headless: no SDL, only ENet,
 // libwebsockets and the engine's packet codec.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +165,11 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
+    struct stat folder;
+    if (options.site[0] != '\0' && (stat(options.site, &folder) != 0 || !S_ISDIR(folder.st_mode))) {
+        std::fprintf(stderr, "quellor-server: --web %s: no such folder\n", options.site);
+        return 1;
+    }
     EnetServer network(limits);
     WebServer web(limits);
     // With --port 0 and no --web-port, a UDP port ENet got may be taken on
