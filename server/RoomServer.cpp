@@ -148,6 +148,10 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
             return Carry(player, size, now);
         case RoomPacket::ECHO:
             if (p.room >= 0) {
+                // From the player's relay budget: probes cannot outrun a match.
+                if (!p.relay.Spend(size, now)) {
+                    return -1;
+                }
                 RoomPacket echoed;
                 echoed.kind = RoomPacket::ECHOED;
                 echoed.stamp = packet.stamp;

@@ -486,6 +486,18 @@ TEST_F(RoomServerTest, EchoesOnlyToAPlayerInARoom) {
     EXPECT_EQ(echoed.kind, RoomPacket::ECHOED);
     EXPECT_EQ(echoed.stamp, 0xA1B2C3D4u);
 
+    // Echoes spend the relay's byte budget: a burst of 1000 bytes in the
+    // tests' limits, 5 an echo, one spent above.
+    int answered = 0;
+    for (int i = 0; i < 400; ++i) {
+        Feed(0, echo);
+        answered += static_cast<int>(Inbox(0).size());
+    }
+    EXPECT_EQ(answered, 199);
+    now += 1000;
+    Feed(0, echo);
+    EXPECT_EQ(Inbox(0).size(), 1u) << "the budget fills again";
+
     RoomPacket backwards = Empty(RoomPacket::ECHOED);
     Feed(0, backwards);
     EXPECT_TRUE(Inbox(0).empty()) << "only the server answers an echo";
