@@ -32,6 +32,9 @@ const unsigned int EXTRA_FDS = 64;
 // Descriptors the process keeps for itself (ENet's socket, the standard
 // streams, files being served).
 const unsigned int RESERVED_FDS = 32;
+// Passes of libwebsockets' service in one Service: the first reads, the next
+// ones write what the first queued.
+const int MAX_SERVICE_PASSES = 3;
 
 struct MimeType {
     const char* extension;
@@ -191,7 +194,12 @@ const lws_protocols PROTOCOLS[] = {
 }  // namespace
 
 WebServer::WebServer(const ServerLimits& limits)
-    : limits(limits), context(nullptr), vhost(nullptr), rooms(nullptr), enet(nullptr) {}
+    : limits(limits),
+      context(nullptr),
+      vhost(nullptr),
+      rooms(nullptr),
+      enet(nullptr),
+      writesWanted(false) {}
 
 WebServer::~WebServer() {
     Close();
@@ -275,9 +283,18 @@ void WebServer::Attach(RoomServer* served, EnetServer* enetSide) {
 }
 
 void WebServer::Service() {
-    if (context != nullptr) {
-        // A negative wait: handle what is ready and return at once.
+    if (context == nullptr) {
+        return;
+    }
+    // A negative wait: handle what is ready and return at once. What was
+    // queued meanwhile (by ENet's side, or by this pass relaying between two
+    // WebSockets) is written in a further pass at once, not a wait later.
+    for (int pass = 0; pass < MAX_SERVICE_PASSES; ++pass) {
+        writesWanted = false;
         lws_service(context, -1);
+        if (!writesWanted) {
+            break;
+        }
     }
 }
 
@@ -514,6 +531,7 @@ void WebServer::Enqueue(int slot, const Uint8* data, size_t size, bool relayed) 
     c.queue.push_back(std::move(message));
     c.queued += size;
     lws_callback_on_writable(c.wsi);
+    writesWanted = true;
 }
 
 void WebServer::Send(int player, const Uint8* data, size_t size) {
@@ -542,6 +560,7 @@ void WebServer::Drop(int player) {
         c.closing = true;
         c.lastProgress = enet_time_get();
         lws_callback_on_writable(c.wsi);
+        writesWanted = true;
     }
 }
 

@@ -106,6 +106,8 @@ private:
     std::string site;
     RoomServer* rooms;
     EnetServer* enet;
+    // Something was queued to a connection since the last service pass.
+    bool writesWanted;
     std::vector<Connection> connections;
     std::vector<int> freeSlots;
     // Open TCP connections by socket, for the per-address limit.
