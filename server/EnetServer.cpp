@@ -8,14 +8,11 @@ namespace {
 const size_t CHANNELS = 2;
 const enet_uint8 RELIABLE_CHANNEL = 1;
 const Uint32 TICK_MS = 1000;
-// ENet's wait for its socket. The WebSocket side is serviced between waits,
-// so with one that is also the longest a WebSocket message waits to be read:
-// 1 ms while TCP connections are open (a WebSocket's message then waits half
-// a millisecond on average; the loop costs a few per cent of a core), longer
-// while none is (a new connection is accepted that much later).
+// The longest wait for something to do: ENet's timers (resends, pings) are
+// served at least this often. With a WebServer, one wait covers its sockets
+// and ENet's (which libwebsockets watches too).
 const Uint32 SERVICE_WAIT_MS = 100;
-const Uint32 SHARED_WAIT_MS = 1;
-const Uint32 IDLE_WEB_WAIT_MS = 20;
+const Uint32 UNWATCHED_WAIT_MS = 1;
 // What ENet may hold for one peer while reassembling its packets: no packet
 // of ours is fragmented, so this only bounds a hostile peer.
 const size_t MAX_WAITING_DATA = 64 * 1024;
@@ -23,7 +20,12 @@ const size_t MAX_WAITING_DATA = 64 * 1024;
 }  // namespace
 
 EnetServer::EnetServer(const ServerLimits& limits)
-    : limits(limits), host(nullptr), enetStarted(false), rooms(nullptr), web(nullptr) {}
+    : limits(limits),
+      host(nullptr),
+      enetStarted(false),
+      rooms(nullptr),
+      web(nullptr),
+      watched(false) {}
 
 EnetServer::~EnetServer() {
     Close();
@@ -172,15 +174,18 @@ void EnetServer::Handle(const ENetEvent& event, Uint32 now) {
 
 void EnetServer::Serve(Uint32 waitMs) {
     ENetEvent event;
-    int got = enet_host_service(host, &event, waitMs);
+    int got = enet_host_service(host, &event, web != nullptr ? 0 : waitMs);
     while (got > 0) {
         Handle(event, enet_time_get());
         got = enet_host_check_events(host, &event);
     }
     if (web != nullptr) {
+        // What ENet's side queued to WebSockets is written now; then one
+        // wait for either side. What the WebSocket side relays towards ENet
+        // meanwhile goes out at the next turn's service, at once.
         web->Service();
-        // What the WebSocket side relayed towards ENet goes out now.
         enet_host_flush(host);
+        web->Wait(watched ? waitMs : UNWATCHED_WAIT_MS);
     }
 }
 
@@ -191,10 +196,13 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     }
     if (web != nullptr) {
         web->Attach(served, this);
+        // Without it, ENet's packets would wait out the WebSocket side's
+        // waits: then both are polled often instead.
+        watched = web->WatchSocket(static_cast<int>(host->socket));
     }
     Uint32 lastTick = enet_time_get();
     while (*stop == 0) {
-        Serve(web == nullptr ? SERVICE_WAIT_MS : web->Busy() ? SHARED_WAIT_MS : IDLE_WEB_WAIT_MS);
+        Serve(SERVICE_WAIT_MS);
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);
@@ -208,7 +216,7 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     enet_host_flush(host);
     const Uint32 start = enet_time_get();
     while (rooms->ConnectedPlayers() > 0 && enet_time_get() - start < limits.stopWaitMs) {
-        Serve(web != nullptr ? SHARED_WAIT_MS : SERVICE_WAIT_MS / 2);
+        Serve(SERVICE_WAIT_MS / 2);
     }
     enet_host_flush(host);
     if (web != nullptr) {

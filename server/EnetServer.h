@@ -6,8 +6,8 @@
 //
 // With a WebServer attached, the link also covers its WebSocket slots (from
 // ServerLimits::maxConnections on): their packets go through it, and its
-// connections are serviced in the same loop, neither side waiting on the
-// other for more than SERVICE_WAIT_MS.
+// connections are serviced in the same loop: one wait (libwebsockets' poll,
+// which also watches ENet's socket) wakes for either side.
 //
 // Owns the ENet host (and ENet's library state while it is open); borrows
 // the WebServer.
@@ -67,4 +67,6 @@ private:
     RoomServer* rooms;
     std::vector<Slot> slots;
     WebServer* web;
+    // Whether the WebServer's wait also wakes for ENet's socket.
+    bool watched;
 };

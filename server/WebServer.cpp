@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -185,9 +186,23 @@ struct WebCallbacks {
 
 namespace {
 
+// ENet's socket, watched: what is there is ENet's to read.
+int WatchedCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    (void)wsi;
+    (void)reason;
+    (void)user;
+    (void)in;
+    (void)len;
+    return 0;
+}
+
+// Ends a Wait when nothing else did.
+void WakeUp(lws_sorted_usec_list_t*) {}
+
 const lws_protocols PROTOCOLS[] = {
     {"http", WebCallbacks::Http, 0, 0, 0, nullptr, 0},
     {"quellor-room", WebCallbacks::Room, sizeof(int), RX_CHUNK, 0, nullptr, 0},
+    {"watched-socket", WatchedCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -199,7 +214,8 @@ WebServer::WebServer(const ServerLimits& limits)
       vhost(nullptr),
       rooms(nullptr),
       enet(nullptr),
-      writesWanted(false) {}
+      writesWanted(false),
+      wakeUp(new lws_sorted_usec_list_t()) {}
 
 WebServer::~WebServer() {
     Close();
@@ -296,6 +312,26 @@ void WebServer::Service() {
             break;
         }
     }
+}
+
+bool WebServer::WatchSocket(int socket) {
+    // A copy of the descriptor: libwebsockets closes what it adopted.
+    lws_sock_file_fd_type fd;
+    fd.filefd = dup(socket);
+    return context != nullptr && fd.filefd >= 0 &&
+           lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, fd, "watched-socket",
+                                      nullptr) != nullptr;
+}
+
+void WebServer::Wait(Uint32 ms) {
+    if (context == nullptr) {
+        return;
+    }
+    std::memset(wakeUp.get(), 0, sizeof(*wakeUp));
+    lws_sul_schedule(context, 0, wakeUp.get(), WakeUp, static_cast<lws_usec_t>(ms) * LWS_US_PER_MS);
+    // Zero: poll until the first event, or the wake-up above.
+    lws_service(context, 0);
+    lws_sul_cancel(wakeUp.get());
 }
 
 void WebServer::Close() {

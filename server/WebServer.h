@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@ class EnetServer;
 class RoomServer;
 struct lws;
 struct lws_context;
+struct lws_sorted_usec_list;
 struct lws_vhost;
 
 class WebServer {
@@ -47,12 +49,14 @@ public:
     void Attach(RoomServer* rooms, EnetServer* enet);
     // Handles what is pending on every connection, without waiting.
     void Service();
+    // Also wakes Wait when socket (ENet's) has something to read.
+    bool WatchSocket(int socket);
+    // Waits at most ms for something to do on any connection or on the
+    // watched socket, and handles what libwebsockets has.
+    void Wait(Uint32 ms);
     // Closes the connections whose queue stopped moving, and forgets closed
     // ones. About once a second.
     void Tick(Uint32 now);
-    // Whether any TCP connection is open (as of the last Tick at worst):
-    // without one, the loop may wait longer between services.
-    bool Busy() const { return !tcpPeers.empty(); }
     void Close();
 
     // player is RoomServer's slot number (maxConnections and up).
@@ -108,6 +112,8 @@ private:
     EnetServer* enet;
     // Something was queued to a connection since the last service pass.
     bool writesWanted;
+    // The timer that ends a Wait.
+    std::unique_ptr<lws_sorted_usec_list> wakeUp;
     std::vector<Connection> connections;
     std::vector<int> freeSlots;
     // Open TCP connections by socket, for the per-address limit.
