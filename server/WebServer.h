@@ -11,8 +11,9 @@
 // stops moving is closed), and relayed bytes are reported to RoomServer as
 // delivered once libwebsockets took them.
 //
-// Serviced without waiting from EnetServer's loop (Service), never from a
-// thread. Owns the libwebsockets context and every connection's queue;
+// Serviced from EnetServer's loop, never from a thread: Service without
+// waiting, Wait for the loop's one wait (which also wakes for ENet's socket,
+// given to WatchSocket). Owns the libwebsockets context and every connection's queue;
 // borrows the RoomServer and EnetServer given to Attach.
 #pragma once
 
