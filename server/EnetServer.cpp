@@ -8,7 +8,11 @@ namespace {
 const size_t CHANNELS = 2;
 const enet_uint8 RELIABLE_CHANNEL = 1;
 const Uint32 TICK_MS = 1000;
+// The longest wait for something to do: ENet's timers (resends, pings) are
+// served at least this often. With a WebServer, one wait covers its sockets
+// and ENet's (which libwebsockets watches too).
 const Uint32 SERVICE_WAIT_MS = 100;
+const Uint32 UNWATCHED_WAIT_MS = 1;
 // What ENet may hold for one peer while reassembling its packets: no packet
 // of ours is fragmented, so this only bounds a hostile peer.
 const size_t MAX_WAITING_DATA = 64 * 1024;
@@ -16,7 +20,12 @@ const size_t MAX_WAITING_DATA = 64 * 1024;
 }  // namespace
 
 EnetServer::EnetServer(const ServerLimits& limits)
-    : limits(limits), host(nullptr), enetStarted(false), rooms(nullptr) {}
+    : limits(limits),
+      host(nullptr),
+      enetStarted(false),
+      rooms(nullptr),
+      web(nullptr),
+      watched(false) {}
 
 EnetServer::~EnetServer() {
     Close();
@@ -28,6 +37,9 @@ bool EnetServer::Open(Uint16 port) {
             return false;
         }
         enetStarted = true;
+    }
+    if (host != nullptr) {
+        enet_host_destroy(host);
     }
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -44,6 +56,10 @@ bool EnetServer::Open(Uint16 port) {
         slots[i].player = static_cast<int>(i);
     }
     return true;
+}
+
+void EnetServer::AttachWeb(WebServer* webSide) {
+    web = webSide;
 }
 
 Uint16 EnetServer::Port() const {
@@ -74,6 +90,10 @@ void EnetServer::RelayedPacketFreed(ENetPacket* packet) {
 }
 
 void EnetServer::Send(int player, const Uint8* data, size_t size, bool reliable) {
+    if (web != nullptr && player >= limits.maxConnections) {
+        web->Send(player, data, size);
+        return;
+    }
     if (host == nullptr || player < 0 || static_cast<size_t>(player) >= host->peerCount) {
         return;
     }
@@ -84,7 +104,29 @@ void EnetServer::Send(int player, const Uint8* data, size_t size, bool reliable)
     }
 }
 
+void EnetServer::Relay(int player, const Uint8* data, size_t size) {
+    ENetPacket* packet = nullptr;
+    if (host != nullptr && player >= 0 && static_cast<size_t>(player) < host->peerCount) {
+        packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+    }
+    if (packet == nullptr) {
+        if (rooms != nullptr) {
+            rooms->Delivered(player, size);
+        }
+        return;
+    }
+    packet->freeCallback = RelayedPacketFreed;
+    packet->userData = &slots[static_cast<size_t>(player)];
+    if (enet_peer_send(&host->peers[player], RELIABLE_CHANNEL, packet) != 0) {
+        enet_packet_destroy(packet);
+    }
+}
+
 void EnetServer::Drop(int player) {
+    if (web != nullptr && player >= limits.maxConnections) {
+        web->Drop(player);
+        return;
+    }
     if (host != nullptr && player >= 0 && static_cast<size_t>(player) < host->peerCount) {
         enet_peer_disconnect_later(&host->peers[player], 0);
     }
@@ -108,6 +150,15 @@ void EnetServer::Handle(const ENetEvent& event, Uint32 now) {
                 enet_packet_destroy(packet);
                 break;
             }
+            if (target >= limits.maxConnections) {
+                if (web != nullptr) {
+                    web->Relay(target, packet->data, packet->dataLength);
+                } else {
+                    rooms->Delivered(target, packet->dataLength);
+                }
+                enet_packet_destroy(packet);
+                break;
+            }
             // The same packet goes on: same bytes, channel and reliability.
             packet->freeCallback = RelayedPacketFreed;
             packet->userData = &slots[static_cast<size_t>(target)];
@@ -123,10 +174,18 @@ void EnetServer::Handle(const ENetEvent& event, Uint32 now) {
 
 void EnetServer::Serve(Uint32 waitMs) {
     ENetEvent event;
-    int got = enet_host_service(host, &event, waitMs);
+    int got = enet_host_service(host, &event, web != nullptr ? 0 : waitMs);
     while (got > 0) {
         Handle(event, enet_time_get());
         got = enet_host_check_events(host, &event);
+    }
+    if (web != nullptr) {
+        // What ENet's side queued to WebSockets is written now; then one
+        // wait for either side. What the WebSocket side relays towards ENet
+        // meanwhile goes out at the next turn's service, at once.
+        web->Service();
+        enet_host_flush(host);
+        web->Wait(watched ? waitMs : UNWATCHED_WAIT_MS);
     }
 }
 
@@ -135,12 +194,21 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     for (Slot& slot : slots) {
         slot.rooms = served;
     }
+    if (web != nullptr) {
+        web->Attach(served, this);
+        // Without it, ENet's packets would wait out the WebSocket side's
+        // waits: then both are polled often instead.
+        watched = web->WatchSocket(static_cast<int>(host->socket));
+    }
     Uint32 lastTick = enet_time_get();
     while (*stop == 0) {
         Serve(SERVICE_WAIT_MS);
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);
+            if (web != nullptr) {
+                web->Tick(now);
+            }
             lastTick = now;
         }
     }
@@ -151,5 +219,8 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
         Serve(SERVICE_WAIT_MS / 2);
     }
     enet_host_flush(host);
+    if (web != nullptr) {
+        web->Close();
+    }
     Close();
 }

@@ -24,7 +24,10 @@ set(CPACK_DEBIAN_SERVER_DESCRIPTION "match server for Quellor: room codes, NAT t
 Lets two players of the duel Quellor meet from two homes: one creates a room
 and tells the other its six-character code, the server gives each side the
 other's addresses so that both reach each other directly, and relays the
-match where their routers do not let them.
+match where their routers do not let them. Browsers play over WebSocket on
+the TCP port of the same number, where it can also serve the browser
+build's page.
 .
-It keeps everything in memory and needs one UDP port; a sandboxed systemd
-service runs it as an unprivileged user made up at each start.")
+It keeps everything in memory and needs one UDP port, and the TCP one for
+browsers; a sandboxed systemd service runs it as an unprivileged user made
+up at each start.")

@@ -17,7 +17,7 @@ case $(field Description) in
     *) fail "Description lacks its summary or long text: $(field Description)" ;;
 esac
 depends=$(field Depends)
-for library in libenet7 libc6; do
+for library in libenet7 libwebsockets17 libc6; do
     case ", $depends," in
         *", $library "* | *", $library,"*) ;;
         *) fail "Depends lacks $library: $depends" ;;
