@@ -657,6 +657,10 @@ bool NetSession::IsAvailable() {
     return Platform::NetAvailable();
 }
 
+bool NetSession::AreRoomsAvailable() {
+    return Platform::NetRoomsAvailable();
+}
+
 int NetSession::GetStatesToKeep() const {
     // A wrong guess is found at most maxPrediction steps back, and a hash is
     // compared for a final step no further back than that; one more for the

@@ -119,9 +119,11 @@ public:
     };
 
     /// Whether this platform has a network to play on: false in the
-    /// browser, where Host, Join and the rooms end with NO_NETWORK
-    /// (UNAVAILABLE).
+    /// browser, where Host and Join end with NO_NETWORK (UNAVAILABLE).
     static bool IsAvailable();
+    /// Whether rooms on a match server can be had: also in the browser,
+    /// which reaches the server over a WebSocket and is always relayed.
+    static bool AreRoomsAvailable();
 
     /// A session in WAITING that has not yet hosted or joined. The config is
     /// copied.
