@@ -41,7 +41,7 @@ const unsigned short CLOSE_NORMAL = 1000;
 
 // The page's own scheme, for the socket's ("wss" on an https page, where a
 // plain one would be refused).
-EM_JS(int, PageIsSecure, (), { return location.protocol == = 'https:' ? 1 : 0; });
+EM_JS(int, PageIsSecure, (), { return location.protocol == 'https:' ? 1 : 0; });
 
 }  // namespace
 
