@@ -8,7 +8,10 @@ namespace {
 const size_t CHANNELS = 2;
 const enet_uint8 RELIABLE_CHANNEL = 1;
 const Uint32 TICK_MS = 1000;
+// ENet's wait for its socket. The WebSocket side is serviced between waits,
+// so with one that is also the longest a WebSocket message waits to be read.
 const Uint32 SERVICE_WAIT_MS = 100;
+const Uint32 SHARED_WAIT_MS = 1;
 // What ENet may hold for one peer while reassembling its packets: no packet
 // of ours is fragmented, so this only bounds a hostile peer.
 const size_t MAX_WAITING_DATA = 64 * 1024;
@@ -16,7 +19,7 @@ const size_t MAX_WAITING_DATA = 64 * 1024;
 }  // namespace
 
 EnetServer::EnetServer(const ServerLimits& limits)
-    : limits(limits), host(nullptr), enetStarted(false), rooms(nullptr) {}
+    : limits(limits), host(nullptr), enetStarted(false), rooms(nullptr), web(nullptr) {}
 
 EnetServer::~EnetServer() {
     Close();
@@ -28,6 +31,9 @@ bool EnetServer::Open(Uint16 port) {
             return false;
         }
         enetStarted = true;
+    }
+    if (host != nullptr) {
+        enet_host_destroy(host);
     }
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -44,6 +50,10 @@ bool EnetServer::Open(Uint16 port) {
         slots[i].player = static_cast<int>(i);
     }
     return true;
+}
+
+void EnetServer::AttachWeb(WebServer* webSide) {
+    web = webSide;
 }
 
 Uint16 EnetServer::Port() const {
@@ -74,6 +84,10 @@ void EnetServer::RelayedPacketFreed(ENetPacket* packet) {
 }
 
 void EnetServer::Send(int player, const Uint8* data, size_t size, bool reliable) {
+    if (web != nullptr && player >= limits.maxConnections) {
+        web->Send(player, data, size);
+        return;
+    }
     if (host == nullptr || player < 0 || static_cast<size_t>(player) >= host->peerCount) {
         return;
     }
@@ -84,7 +98,29 @@ void EnetServer::Send(int player, const Uint8* data, size_t size, bool reliable)
     }
 }
 
+void EnetServer::Relay(int player, const Uint8* data, size_t size) {
+    ENetPacket* packet = nullptr;
+    if (host != nullptr && player >= 0 && static_cast<size_t>(player) < host->peerCount) {
+        packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+    }
+    if (packet == nullptr) {
+        if (rooms != nullptr) {
+            rooms->Delivered(player, size);
+        }
+        return;
+    }
+    packet->freeCallback = RelayedPacketFreed;
+    packet->userData = &slots[static_cast<size_t>(player)];
+    if (enet_peer_send(&host->peers[player], RELIABLE_CHANNEL, packet) != 0) {
+        enet_packet_destroy(packet);
+    }
+}
+
 void EnetServer::Drop(int player) {
+    if (web != nullptr && player >= limits.maxConnections) {
+        web->Drop(player);
+        return;
+    }
     if (host != nullptr && player >= 0 && static_cast<size_t>(player) < host->peerCount) {
         enet_peer_disconnect_later(&host->peers[player], 0);
     }
@@ -108,6 +144,15 @@ void EnetServer::Handle(const ENetEvent& event, Uint32 now) {
                 enet_packet_destroy(packet);
                 break;
             }
+            if (target >= limits.maxConnections) {
+                if (web != nullptr) {
+                    web->Relay(target, packet->data, packet->dataLength);
+                } else {
+                    rooms->Delivered(target, packet->dataLength);
+                }
+                enet_packet_destroy(packet);
+                break;
+            }
             // The same packet goes on: same bytes, channel and reliability.
             packet->freeCallback = RelayedPacketFreed;
             packet->userData = &slots[static_cast<size_t>(target)];
@@ -128,6 +173,11 @@ void EnetServer::Serve(Uint32 waitMs) {
         Handle(event, enet_time_get());
         got = enet_host_check_events(host, &event);
     }
+    if (web != nullptr) {
+        web->Service();
+        // What the WebSocket side relayed towards ENet goes out now.
+        enet_host_flush(host);
+    }
 }
 
 void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served) {
@@ -135,12 +185,19 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     for (Slot& slot : slots) {
         slot.rooms = served;
     }
+    if (web != nullptr) {
+        web->Attach(served, this);
+    }
     Uint32 lastTick = enet_time_get();
+    const Uint32 wait = web != nullptr ? SHARED_WAIT_MS : SERVICE_WAIT_MS;
     while (*stop == 0) {
-        Serve(SERVICE_WAIT_MS);
+        Serve(wait);
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);
+            if (web != nullptr) {
+                web->Tick(now);
+            }
             lastTick = now;
         }
     }
@@ -148,8 +205,11 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     enet_host_flush(host);
     const Uint32 start = enet_time_get();
     while (rooms->ConnectedPlayers() > 0 && enet_time_get() - start < limits.stopWaitMs) {
-        Serve(SERVICE_WAIT_MS / 2);
+        Serve(web != nullptr ? SHARED_WAIT_MS : SERVICE_WAIT_MS / 2);
     }
     enet_host_flush(host);
+    if (web != nullptr) {
+        web->Close();
+    }
     Close();
 }

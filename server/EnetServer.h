@@ -4,7 +4,13 @@
 // copied; ENet reports when it lets go of one, and RoomServer's count of the
 // bytes queued towards each player follows.
 //
-// Owns the ENet host (and ENet's library state while it is open).
+// With a WebServer attached, the link also covers its WebSocket slots (from
+// ServerLimits::maxConnections on): their packets go through it, and its
+// connections are serviced in the same loop, neither side waiting on the
+// other for more than SERVICE_WAIT_MS.
+//
+// Owns the ENet host (and ENet's library state while it is open); borrows
+// the WebServer.
 #pragma once
 
 #include <enet/enet.h>
@@ -15,6 +21,7 @@
 #include "RoomServer.h"
 #include "ServerLimits.h"
 #include "ServerLink.h"
+#include "WebServer.h"
 
 class EnetServer : public ServerLink {
 public:
@@ -26,6 +33,8 @@ public:
     // Binds port (0: a free one) on every IPv4 address; false when ENet or
     // the port cannot be had.
     bool Open(Uint16 port);
+    // Serves WebSocket players and the site with web as well; call before Run.
+    void AttachWeb(WebServer* web);
     // The bound port.
     Uint16 Port() const;
     // Serves rooms until *stop turns non-zero, then sends STOPPING to every
@@ -35,6 +44,10 @@ public:
 
     void Send(int player, const Uint8* data, size_t size, bool reliable) override;
     void Drop(int player) override;
+    // A packet relayed from a WebSocket player to ENet player, counted by
+    // RoomServer until ENet lets it go. Reliable: a WebSocket sender has no
+    // other kind.
+    void Relay(int player, const Uint8* data, size_t size);
 
 private:
     // Where a relayed packet's release is reported: fixed per slot.
@@ -53,4 +66,5 @@ private:
     bool enetStarted;
     RoomServer* rooms;
     std::vector<Slot> slots;
+    WebServer* web;
 };

@@ -11,7 +11,8 @@ RoomServer::RoomServer(const ServerLimits& limits, ServerLink* link, ServerStats
       codes(random),
       creations(limits.createBurst, limits.createPerSecond, limits.maxTrackedAddresses),
       joins(limits.joinBurst, limits.joinPerSecond, limits.maxTrackedAddresses),
-      players(static_cast<size_t>(limits.maxConnections), Player(limits)),
+      players(static_cast<size_t>(limits.maxConnections + limits.maxWebConnections),
+              Player(limits)),
       rooms(static_cast<size_t>(limits.maxRooms)),
       playerCount(0),
       roomCount(0),
@@ -21,6 +22,10 @@ RoomServer::RoomServer(const ServerLimits& limits, ServerLink* link, ServerStats
     for (int room = limits.maxRooms - 1; room >= 0; --room) {
         freeRooms.push_back(room);
     }
+}
+
+bool RoomServer::IsWebSlot(int player) const {
+    return player >= limits.maxConnections;
 }
 
 bool RoomServer::IsPlayer(int player) const {
@@ -141,6 +146,16 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
             return -1;
         case RoomPacket::RELAY:
             return Carry(player, size, now);
+        case RoomPacket::ECHO:
+            if (p.room >= 0) {
+                RoomPacket echoed;
+                echoed.kind = RoomPacket::ECHOED;
+                echoed.stamp = packet.stamp;
+                Send(player, echoed);
+            } else {
+                Misbehaved(player);
+            }
+            return -1;
         case RoomPacket::DIRECT:
             if (p.room >= 0 && rooms[p.room].state == PAIRED) {
                 if (!rooms[p.room].direct) {
@@ -245,9 +260,15 @@ void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
     p.side = 1;
     p.localCount = packet.candidateCount;
     std::copy(packet.candidates, packet.candidates + packet.candidateCount, p.locals);
+    stats->Paired();
+    if (IsWebSlot(player) || IsWebSlot(r.players[0])) {
+        // A browser has no UDP path to offer or take: the server carries
+        // the match from the start, and neither side waits for a PEER.
+        StartRelay(room, now);
+        return;
+    }
     SendPeer(player, r.players[0]);
     SendPeer(r.players[0], player);
-    stats->Paired();
 }
 
 void RoomServer::AskRelay(int player, Uint32 now) {
@@ -261,6 +282,11 @@ void RoomServer::AskRelay(int player, Uint32 now) {
         // Both asked at about the same time: the first ask told both already.
         return;
     }
+    StartRelay(p.room, now);
+}
+
+void RoomServer::StartRelay(int room, Uint32 now) {
+    Room& r = rooms[room];
     r.state = RELAYING;
     r.lastActivity = now;
     stats->WentRelayed();

@@ -2,7 +2,10 @@
 // room and its code, a joiner with the code is paired with it (PEER to both:
 // the other's public address as seen here, then its local ones), either may
 // ask for the relay, and then RELAY packets are carried between the two
-// within each player's byte budget. Rooms close when nobody joined in time,
+// within each player's byte budget. A room with a WebSocket player (a slot
+// from ServerLimits::maxConnections on) is relayed from its pairing: no PEER,
+// RELAYING to both at once. A player in a room may ECHO to time its round
+// trip to the server. Rooms close when nobody joined in time,
 // or when both players left. Every packet is decoded and checked; malformed
 // ones (and ones out of place) are counted and dropped, and too many close
 // the connection. Paired rooms that fall silent close too.
@@ -90,6 +93,7 @@ private:
     void Create(int player, const RoomPacket& packet, Uint32 now);
     void Join(int player, const RoomPacket& packet, Uint32 now);
     void AskRelay(int player, Uint32 now);
+    void StartRelay(int room, Uint32 now);
     int Carry(int player, size_t size, Uint32 now);
     void Refuse(int player, RoomPacket::Reason reason);
     void SendPeer(int to, int about);
@@ -101,6 +105,7 @@ private:
     void Drop(int player);
     ServerStats::Path PathOf(const Room& room) const;
     bool IsPlayer(int player) const;
+    bool IsWebSlot(int player) const;
 
     ServerLimits limits;
     ServerLink* link;

@@ -14,7 +14,10 @@ struct ServerLimits {
     // Connections at once (ENet's peer limit, at most 4095): both players of
     // every room, and room for players between rooms.
     int maxConnections = 2 * 1000 + 256;
-    // Connections from one IPv4 address at once (players behind one router,
+    // WebSocket players at once (browsers), in slots after ENet's.
+    int maxWebConnections = 512;
+    // Connections from one IPv4 address at once, counted apart on ENet and
+    // on TCP (HTTP and WebSocket) (players behind one router,
     // or a carrier's NAT, share one).
     int maxPerAddress = 32;
     // Room creation per address: a burst, then so many a second (10 at once,
@@ -36,6 +39,16 @@ struct ServerLimits {
     // Relayed bytes waiting in ENet's queue towards one player; beyond, the
     // packets are dropped (a player that stops taking them is going away).
     size_t maxQueuedRelayBytes = 16384;
+    // Bytes waiting to go to one WebSocket connection (relayed or not); a
+    // reader that lets more pile up is dropped.
+    size_t maxWebQueuedBytes = 64 * 1024;
+    // A TCP connection that has not become a WebSocket (or finished its HTTP
+    // request) this long after it opened is closed, and so is a WebSocket
+    // whose queue has not moved for webStallMs.
+    Uint32 webHandshakeMs = 5000;
+    Uint32 webStallMs = 10000;
+    // A WebSocket player silent this long (no message, no pong) is gone.
+    Uint32 webIdleMs = 30 * 1000;
     // A room nobody joined closes after this long.
     Uint32 waitForJoinMs = 10 * 60 * 1000;
     // A paired room whose players neither reported a direct path nor asked

@@ -1,6 +1,7 @@
 // What RoomServer needs of the network: send a packet to a connected player
-// (its slot number), and let one go. EnetServer answers it on ENet; the unit
-// tests answer it with a record. Slots are 0 to ServerLimits::maxConnections-1.
+// (its slot number), and let one go. EnetServer answers it on ENet and, for
+// the WebSocket slots (ServerLimits::maxConnections on, maxWebConnections of
+// them), through its WebServer; the unit tests answer it with a record.
 #pragma once
 
 #include <SDL.h>
@@ -10,7 +11,8 @@
 class ServerLink {
 public:
     virtual ~ServerLink() = default;
-    // Queues data to player (on the reliable channel when reliable).
+    // Queues data to player (on the reliable channel when reliable; a
+    // WebSocket is reliable anyway).
     virtual void Send(int player, const Uint8* data, size_t size, bool reliable) = 0;
     // Disconnects player once what is queued to it has gone; its
     // disconnection is reported to RoomServer as any other.

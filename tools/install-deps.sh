@@ -25,6 +25,7 @@ QUELLOR_PACKAGES=(
     libsdl-ttf2.0-dev
     libsdl1.2-compat
     libsdl1.2-dev
+    libwebsockets-dev
     libx11-dev
     lintian
     man-db

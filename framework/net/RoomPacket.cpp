@@ -119,6 +119,7 @@ RoomPacket::RoomPacket()
       candidateCount(0),
       candidates{},
       reason(NO_REASON),
+      stamp(0),
       payload(nullptr),
       payloadSize(0) {}
 
@@ -220,6 +221,10 @@ size_t RoomPacket::Encode(Uint8* buffer, size_t capacity) const {
             }
             std::memcpy(buffer + 1, payload, payloadSize);
             return 1 + payloadSize;
+        case ECHO:
+        case ECHOED:
+            writer.Put(stamp, 4);
+            return writer.Size();
         case RELAY_ASK:
         case RELAYING:
         case DIRECT:
@@ -265,6 +270,11 @@ bool RoomPacket::Decode(const Uint8* data, size_t size, RoomPacket* out) {
             out->reason = static_cast<Reason>(reason);
             return true;
         }
+        case ECHO:
+        case ECHOED:
+            out->kind = static_cast<Kind>(kind);
+            out->stamp = static_cast<Uint32>(reader.Get(4));
+            return !reader.Failed() && reader.At() == size;
         case RELAY:
             out->kind = RELAY;
             if (size < 2) {

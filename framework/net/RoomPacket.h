@@ -16,6 +16,8 @@
 //   REFUSED  reason (1)
 //   RELAY    payload (1 to NetPacket::MAX_SIZE bytes): a match packet
 //   RELAY_ASK, RELAYING, DIRECT, STOPPING: nothing
+//   ECHO     stamp (4): a player's round-trip probe to the server
+//   ECHOED   stamp (4): the ECHO's stamp back
 // CREATE and JOIN are zero-padded up to MIN_REQUEST_SIZE: the server never
 // answers a stranger with more bytes than he sent (its largest answer to
 // either is a PEER of MAX_PEER_CANDIDATES), so it cannot be used to amplify
@@ -44,7 +46,9 @@ public:
         RELAYING = 26,
         RELAY = 27,
         DIRECT = 28,
-        STOPPING = 29
+        STOPPING = 29,
+        ECHO = 30,
+        ECHOED = 31
     };
     // Why the server turned a request away; NO_REASON outside REFUSED.
     enum Reason : Uint8 {
@@ -110,6 +114,8 @@ public:
     Candidate candidates[MAX_PEER_CANDIDATES];
     // REFUSED.
     Reason reason;
+    // ECHO, ECHOED: the sender's own stamp, returned unchanged.
+    Uint32 stamp;
     // RELAY: the carried match packet, borrowed (see Decode).
     const Uint8* payload;
     size_t payloadSize;

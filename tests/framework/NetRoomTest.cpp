@@ -30,6 +30,8 @@
 #include "RoomPacket.h"
 #include "ServerProcess.h"
 #include "ToyNetGame.h"
+#include "WebSocketTestClient.h"
+#include "platform/NetTransport.h"
 
 namespace {
 
@@ -337,6 +339,97 @@ TEST(NetRoomTest, EachWayARoomFailsEndsTheSessionWithItsOwnEnding) {
                 1000))
                 << "the room's own match plays on: " << Why(creator.session);
         }
+    }
+}
+
+// A browser's WebSocket player (the server tests' client) with a desktop
+// room link, either one creating: the server sends no PEER, and the link goes
+// from waiting to relayed and reports the browser as connected peer 0; the
+// match's packets then cross both ways through the server.
+TEST(NetRoomTest, ADesktopLinkPlaysABrowserThroughTheRelayAtOnce) {
+    for (bool desktopCreates : {false, true}) {
+        SCOPED_TRACE(desktopCreates ? "desktop creates" : "browser creates");
+        test::ServerProcess server;
+        ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {}, 10000)) << server.Output();
+        test::WebSocketTestClient browser;
+        ASSERT_TRUE(browser.Connect(server.Port(), 3000));
+
+        RoomPacket browserRequest;
+        browserRequest.kind = RoomPacket::CREATE;
+        browserRequest.protocol = 7;
+        ASSERT_TRUE(browserRequest.SetGameVersion("9.9"));
+        Platform::NetRoomRequest request;
+        request.protocol = 7;
+        request.gameVersion = "9.9";
+        request.create = desktopCreates;
+        std::string code;
+        if (!desktopCreates) {
+            Uint8 buffer[RoomPacket::MAX_SIZE];
+            browser.SendBinary(
+                std::vector<Uint8>(buffer, buffer + browserRequest.Encode(buffer, sizeof(buffer))));
+            test::WebSocketTestClient::Frame frame;
+            RoomPacket created;
+            ASSERT_TRUE(browser.Receive(&frame, 3000));
+            ASSERT_TRUE(RoomPacket::Decode(frame.payload.data(), frame.payload.size(), &created));
+            ASSERT_EQ(created.kind, RoomPacket::CREATED);
+            request.code = code = created.code;
+        }
+        Platform::NetFailure failure = Platform::NET_OK;
+        std::unique_ptr<Platform::NetLink, void (*)(Platform::NetLink*)> link(
+            Platform::NetOpenRoom("127.0.0.1", server.Port(), request, &failure),
+            Platform::NetClose);
+        ASSERT_NE(link, nullptr);
+
+        Platform::NetRoomState state;
+        Platform::NetEvent event;
+        bool connected = false;
+        bool browserJoined = !desktopCreates;
+        std::vector<Uint8> received;
+        for (int i = 0; i < 3000 && !connected; ++i) {
+            while (Platform::NetPoll(link.get(), &event)) {
+                connected =
+                    connected || (event.type == Platform::NetEvent::CONNECTED && event.peer == 0);
+            }
+            Platform::NetGetRoomState(link.get(), &state);
+            if (!browserJoined && state.stage == Platform::ROOM_WAITING_FOR_PLAYER) {
+                browserRequest.kind = RoomPacket::JOIN;
+                ASSERT_TRUE(browserRequest.SetCode(state.code));
+                Uint8 buffer[RoomPacket::MAX_SIZE];
+                browser.SendBinary(std::vector<Uint8>(
+                    buffer, buffer + browserRequest.Encode(buffer, sizeof(buffer))));
+                browserJoined = true;
+            }
+            SDL_Delay(1);
+        }
+        ASSERT_TRUE(connected) << "stage " << state.stage << ", end " << state.end;
+        EXPECT_EQ(state.stage, Platform::ROOM_RELAYED);
+        EXPECT_EQ(state.end, Platform::ROOM_OPEN);
+
+        test::WebSocketTestClient::Frame frame;
+        RoomPacket packet;
+        ASSERT_TRUE(browser.Receive(&frame, 3000));
+        ASSERT_TRUE(RoomPacket::Decode(frame.payload.data(), frame.payload.size(), &packet));
+        EXPECT_EQ(packet.kind, RoomPacket::RELAYING);
+
+        const std::vector<Uint8> fromDesktop = {4, 0, 0, 0, 1, 9, 8};
+        Platform::NetSend(link.get(), 0, fromDesktop.data(), fromDesktop.size(), false);
+        Platform::NetFlush(link.get());
+        ASSERT_TRUE(browser.Receive(&frame, 3000));
+        std::vector<Uint8> expected = {RoomPacket::RELAY};
+        expected.insert(expected.end(), fromDesktop.begin(), fromDesktop.end());
+        EXPECT_EQ(frame.payload, expected);
+
+        const std::vector<Uint8> fromBrowser = {RoomPacket::RELAY, 5, 1, 2, 3};
+        browser.SendBinary(fromBrowser);
+        for (int i = 0; i < 3000 && received.empty(); ++i) {
+            while (Platform::NetPoll(link.get(), &event)) {
+                if (event.type == Platform::NetEvent::RECEIVED && event.peer == 0) {
+                    received.assign(event.data, event.data + event.size);
+                }
+            }
+            SDL_Delay(1);
+        }
+        EXPECT_EQ(received, std::vector<Uint8>(fromBrowser.begin() + 1, fromBrowser.end()));
     }
 }
 

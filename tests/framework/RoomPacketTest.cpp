@@ -107,6 +107,16 @@ TEST(RoomPacketTest, EveryKindReadsBackAsWrittenInItsWireForm) {
     ASSERT_EQ(out.payloadSize, sizeof(match));
     EXPECT_EQ(out.payload, relayed.data() + 1) << "the payload is borrowed, not copied";
 
+    for (RoomPacket::Kind kind : {RoomPacket::ECHO, RoomPacket::ECHOED}) {
+        RoomPacket echo = Simple(kind);
+        echo.stamp = 0x01020304;
+        const Bytes stamped = Encoded(echo);
+        EXPECT_EQ(stamped, (Bytes{kind, 1, 2, 3, 4}));
+        ASSERT_TRUE(Decodes(stamped, &out));
+        EXPECT_EQ(out.kind, kind);
+        EXPECT_EQ(out.stamp, 0x01020304u);
+    }
+
     for (RoomPacket::Kind kind :
          {RoomPacket::RELAY_ASK, RoomPacket::RELAYING, RoomPacket::DIRECT, RoomPacket::STOPPING}) {
         EXPECT_EQ(Encoded(Simple(kind)), Bytes{kind});
@@ -153,7 +163,9 @@ TEST(RoomPacketTest, RefusesEveryMalformedPacket) {
     } cases[] = {
         {"nothing", {}},
         {"unknown kind 19", with(create, 0, 19)},
-        {"unknown kind 30", Bytes{30}},
+        {"echo without its stamp", Bytes{30}},
+        {"echo a byte short", Bytes{30, 0, 0, 1}},
+        {"echoed with a byte too many", Bytes{31, 0, 0, 0, 1, 0}},
         {"a match packet's kind", with(create, 0, 4)},
         {"create without its padding", cut(create, 14)},
         {"create with a byte too many", grown(create)},

@@ -429,3 +429,65 @@ TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
 }
 
 }  // namespace
+
+TEST_F(RoomServerTest, ARoomWithAWebSocketPlayerIsRelayedFromItsPairingWithoutPeer) {
+    // WebSocket slots follow ENet's.
+    const int web = TestLimits().maxConnections;
+    const struct {
+        const char* what;
+        int creator;
+        int joiner;
+    } cases[] = {
+        {"browser creates, desktop joins", web, 1},
+        {"desktop creates, browser joins", 2, web + 1},
+        {"two browsers", web + 2, web + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each creator from its own address: the creation limit is not tested here.
+        server.Connected(c.creator, HOME_A + static_cast<Uint32>(c.joiner), 5000, now);
+        server.Connected(c.joiner, HOME_B, 6000, now);
+        Feed(c.creator, Request(RoomPacket::CREATE));
+        const RoomPacket created = Only(c.creator);
+        ASSERT_EQ(created.kind, RoomPacket::CREATED) << int(created.reason);
+        Feed(c.joiner, Request(RoomPacket::JOIN, created.code));
+        EXPECT_EQ(Only(c.joiner).kind, RoomPacket::RELAYING);
+        EXPECT_EQ(Only(c.creator).kind, RoomPacket::RELAYING);
+        // No RELAY_ASK needed: the match is carried at once, both ways.
+        EXPECT_EQ(Feed(c.creator, Relay(40)), c.joiner);
+        server.Delivered(c.joiner, 40);
+        EXPECT_EQ(Feed(c.joiner, Relay(40)), c.creator);
+        server.Delivered(c.creator, 40);
+        // A late ask changes nothing and is not misbehaviour.
+        Feed(c.joiner, Empty(RoomPacket::RELAY_ASK));
+        EXPECT_TRUE(Inbox(c.creator).empty());
+        EXPECT_TRUE(Inbox(c.joiner).empty());
+    }
+    EXPECT_EQ(stats.MalformedTotal(), 0u);
+    EXPECT_EQ(server.Counts().relayed, 3);
+
+    // The browser leaving ends its desktop partner's match too.
+    server.Disconnected(web, now);
+    EXPECT_EQ(link.dropped.count(1), 1u);
+}
+
+TEST_F(RoomServerTest, EchoesOnlyToAPlayerInARoom) {
+    server.Connected(0, HOME_A, 5000, now);
+    RoomPacket echo = Empty(RoomPacket::ECHO);
+    echo.stamp = 0xA1B2C3D4;
+    Feed(0, echo);
+    EXPECT_TRUE(Inbox(0).empty()) << "a stranger is not answered";
+    EXPECT_EQ(stats.MalformedTotal(), 1u);
+
+    Feed(0, Request(RoomPacket::CREATE));
+    ASSERT_EQ(Only(0).kind, RoomPacket::CREATED);
+    Feed(0, echo);
+    const RoomPacket echoed = Only(0);
+    EXPECT_EQ(echoed.kind, RoomPacket::ECHOED);
+    EXPECT_EQ(echoed.stamp, 0xA1B2C3D4u);
+
+    RoomPacket backwards = Empty(RoomPacket::ECHOED);
+    Feed(0, backwards);
+    EXPECT_TRUE(Inbox(0).empty()) << "only the server answers an echo";
+    EXPECT_EQ(stats.MalformedTotal(), 2u);
+}

@@ -12,7 +12,9 @@
 // DIRECT_LIMIT either side asks the server to relay; RELAYING from the
 // server then holds for both, and each accepts the match's packets from
 // whichever path they come, so a direct path picked just before is not torn
-// down under packets in flight.
+// down under packets in flight. When the other player is a browser (on
+// WebSocket, no UDP path) RELAYING comes instead of PEER, and the match is
+// relayed from the start.
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -394,6 +396,13 @@ void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
         case RoomPacket::RELAYING:
             if (room.state.stage == ROOM_REACHING_PLAYER) {
                 DropAttempts(&room, nullptr);
+                room.announce = true;
+            }
+            // A room with a browser player is relayed from its pairing: no
+            // PEER comes, the server is the way to the other from the start.
+            if (room.state.stage == ROOM_WAITING_FOR_PLAYER ||
+                (room.state.stage == ROOM_REACHING_SERVER && !room.request.create)) {
+                room.state.stage = ROOM_RELAYED;
                 room.announce = true;
             }
             // A direct path already picked stays open to take what is on its
