@@ -8,11 +8,12 @@
   N) and shows its code; the desktop game (its own Xvfb) joins with --online
   CODE; player 2 (the desktop) fires until the round is won; both logs name
   the same step, winner, scores and state hash, and the F1 screenshots of
-  both are the same (but for the line saying which player each side plays).
+  both are the same but for the texts, which each draws with its own fonts.
   The desktop leaves; the page says that player 2 has left, and its match
   closes with the relayed path and a measured round trip.
 - two browsers: one creates a room on the title screen, the other opens the
-  page with ?room=CODE; the same duel and the same checks; the joiner's
+  page with ?room=CODE; the same duel and checks, the screenshots the same
+  but for the line saying which player each side plays; the joiner's
   browser then ends, and the creator says that player 2 has left.
 
 Prints one line per check and "N passed, N failed" last; exits 1 on a
@@ -42,7 +43,13 @@ ROUND_RE = re.compile(r"Round over after [0-9]+ steps: player [12] has won, scor
                       r"state hash [0-9a-f]{16}!")
 CODE_RE = re.compile(r"Room code: ([2-9A-HJ-NP-Z]{6})")
 # Each side says which player it plays in these rows, under the round's winner.
-OWN_PLAYER_ROWS = (340, 390)
+OWN_PLAYER_ROWS = [(340, 390)]
+# The rows of every text on the screen at a round's end (game/Layout.h): the
+# round's lines and the score bar. The browser draws text with its own font
+# rasteriser, the desktop with SDL_ttf: their letters differ in a few pixels,
+# so a browser's picture is compared with a desktop's outside them (the
+# scores are compared in the logs).
+TEXT_ROWS = [(245, 335), (340, 390), (565, 600)]
 RELAY_LINE = "Reached the other player through the match server's relay!"
 RELAYED_CLOSING = "Path to the other player: relayed through the match server!"
 FIGURES_RE = re.compile(r"Network match: [0-9]+ steps played on both sides, 0 malformed packets "
@@ -109,15 +116,15 @@ def read_bmp(path):
     return width, abs(height), rows
 
 
-def differing_pixels(first, second):
-    """Pixels that differ between two pictures outside the rows where each
-    side names its own player; None when the sizes differ."""
+def differing_pixels(first, second, skipped):
+    """Pixels that differ between two pictures outside the skipped ranges of
+    rows; None when the sizes differ."""
     if first is None or second is None or first[:2] != second[:2]:
         return None
     width = first[0]
     count = 0
     for y, (a, b) in enumerate(zip(first[2], second[2])):
-        if OWN_PLAYER_ROWS[0] <= y < OWN_PLAYER_ROWS[1] or a == b:
+        if a == b or any(top <= y < bottom for top, bottom in skipped):
             continue
         count += sum(1 for x in range(width) if a[3 * x: 3 * x + 3] != b[3 * x: 3 * x + 3])
     return count
@@ -131,14 +138,15 @@ class Server:
         with open(self.log, "w") as out:
             self.proc = subprocess.Popen([program, "--port", "0", "--web", site], stdout=out,
                                          stderr=subprocess.STDOUT, start_new_session=True)
-        found = wait(lambda: self._port(), "quellor-server to say its port", STEP_LIMIT)
-        self.port = int(found)
+        found = wait(lambda: self._ports(), "quellor-server to say its ports", STEP_LIMIT)
+        self.udp, self.port = (int(port) for port in found)
 
-    def _port(self):
+    def _ports(self):
+        """Its UDP port (the desktop's) and TCP port (the page's and its socket's)."""
         if self.proc.poll() is not None:
             raise RuntimeError("quellor-server ended: " + self.text())
-        match = re.search(r"listening on UDP port ([0-9]+)", self.text())
-        return match.group(1) if match else None
+        match = re.search(r"listening on UDP port ([0-9]+), TCP port ([0-9]+)", self.text())
+        return match.groups() if match else None
 
     def text(self):
         with open(self.log) as f:
@@ -206,6 +214,9 @@ class DesktopGame:
 
     def count(self, line):
         return self.lines().count(line)
+
+    def matching(self, pattern):
+        return [line for line in self.lines() if pattern.fullmatch(line)]
 
     def wait_for(self, line, times, limit=STEP_LIMIT):
         wait(lambda: self.count(line) >= times or self._ended(line),
@@ -340,14 +351,15 @@ class Page:
         self.browser.close()
 
 
-def same_round(checks, what, creator, joiner):
-    """The creator's and the joiner's round lines and screenshots agree."""
+def same_round(checks, what, creator, joiner, skipped):
+    """The creator's and the joiner's round lines and screenshots (but for
+    the skipped rows) agree."""
     first = creator.matching(ROUND_RE)
     second = wait(lambda: joiner.matching(ROUND_RE), "the joiner's round line", STEP_LIMIT)
     checks.check(first[:1] == second[:1] and "player 2 has won, scores 0:300," in first[0],
                  what + ": the same round on both (step, winner, scores, state hash)",
                  "%r / %r" % (first, second))
-    differ = differing_pixels(creator.screenshot(), joiner.screenshot())
+    differ = differing_pixels(creator.screenshot(), joiner.screenshot(), skipped)
     checks.check(differ == 0, what + ": identical F1 screenshots of the round's end",
                  "%s pixels differ" % differ)
 
@@ -368,8 +380,9 @@ def browser_against_desktop(site, program, server_program, data, scratch, checks
         page = Page(scratch, "page")
         page.open(server.url())
         code = page.create_room()
-        at = "127.0.0.1:%d" % server.port
-        checks.check(page.count("Creating a room on the match server at %s!" % at) == 1,
+        at = "127.0.0.1:%d" % server.udp
+        checks.check(page.count("Creating a room on the match server at 127.0.0.1:%d!"
+                                % server.port) == 1,
                      "O and N on the page's title create a room on the server that served it",
                      "room %s, log %r" % (code, page.lines()[-5:]))
         notice = page.browser.evaluate("document.getElementById('notice').textContent")
@@ -384,7 +397,7 @@ def browser_against_desktop(site, program, server_program, data, scratch, checks
                      "the desktop joins by code; both are relayed by the server")
 
         duel(page, desktop, lambda: desktop.press("Control_L"))
-        same_round(checks, "browser against desktop", page, desktop)
+        same_round(checks, "browser against desktop", page, desktop, TEXT_ROWS)
 
         desktop.press_until("Escape", lambda: desktop.game.poll() is not None,
                             "Escape to end the desktop game")
@@ -420,7 +433,7 @@ def two_browsers(site, server_program, scratch, checks):
                                   % (code, server.port)) == 1,
                      "?room=CODE joins that room from the page's own server")
         duel(creator, joiner, lambda: joiner.browser.press("ControlLeft", hold=0.3, gap=0.3))
-        same_round(checks, "two browsers", creator, joiner)
+        same_round(checks, "two browsers", creator, joiner, OWN_PLAYER_ROWS)
         # The joiner's browser goes away: its socket closes.
         joiner.close()
         joiner = None

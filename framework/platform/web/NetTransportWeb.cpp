@@ -33,8 +33,6 @@ const size_t MAX_QUEUED = 1024;
 const Uint64 MAX_UNSENT = 256 * 1024;
 // How often the server's round trip is measured.
 const double ECHO_INTERVAL = 1000.0;
-// ECHO and ECHOED: a stamp of 4 bytes, sent back as it came.
-const size_t ECHO_SIZE = 5;
 
 // A close code for an orderly end.
 const unsigned short CLOSE_NORMAL = 1000;
@@ -139,25 +137,21 @@ void SendRequest(NetLink* link) {
     SendRoomPacket(link, packet);
 }
 
-// The stamp counts tenths of a millisecond (wrapping): a round trip on one
+// An ECHO's stamp counts tenths of a millisecond (wrapping): a round trip on one
 // machine is well under one.
 Uint32 StampOf(double now) {
     return static_cast<Uint32>(static_cast<Uint64>(now * 10));
 }
 
 void SendEcho(NetLink* link, double now) {
-    const Uint32 stamp = StampOf(now);
-    const Uint8 echo[ECHO_SIZE] = {30, static_cast<Uint8>(stamp >> 24),
-                                   static_cast<Uint8>(stamp >> 16), static_cast<Uint8>(stamp >> 8),
-                                   static_cast<Uint8>(stamp)};
-    SendMessage(link, echo, sizeof(echo));
+    RoomPacket echo;
+    echo.kind = RoomPacket::ECHO;
+    echo.stamp = StampOf(now);
+    SendRoomPacket(link, echo);
     link->echoAt = now;
 }
 
-void TakeEchoed(NetLink* link, const std::vector<Uint8>& message, double now) {
-    const Uint32 stamp = static_cast<Uint32>(message[1]) << 24 |
-                         static_cast<Uint32>(message[2]) << 16 |
-                         static_cast<Uint32>(message[3]) << 8 | message[4];
+void TakeEchoed(NetLink* link, Uint32 stamp, double now) {
     const Uint32 tenths = StampOf(now) - stamp;
     // A stamp from the future or older than a minute is not one of ours.
     if (tenths > 600000) {
@@ -315,12 +309,12 @@ bool NetPoll(NetLink* link, NetEvent* event) {
         link->handedOut.swap(link->incoming.front());
         link->incoming.pop_front();
         const std::vector<Uint8>& message = link->handedOut;
-        if (message.size() == ECHO_SIZE && message[0] == 31) {
-            TakeEchoed(link, message, now);
-            continue;
-        }
         RoomPacket packet;
         if (!RoomPacket::Decode(message.data(), message.size(), &packet)) {
+            continue;
+        }
+        if (packet.kind == RoomPacket::ECHOED) {
+            TakeEchoed(link, packet.stamp, now);
             continue;
         }
         if (packet.kind == RoomPacket::RELAY) {
