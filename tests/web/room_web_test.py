@@ -12,7 +12,8 @@
   The desktop leaves; the page says that player 2 has left, and its match
   closes with the relayed path and a measured round trip.
 - two browsers: one creates a room on the title screen, the other opens the
-  page with ?room=CODE; the same duel and checks, the screenshots the same
+  page with ?room= and a code of no room (refused in words), then with
+  ?room=CODE; the same duel and checks, the screenshots the same
   but for the line saying which player each side plays; the joiner's
   browser then ends, and the creator says that player 2 has left.
 
@@ -287,7 +288,10 @@ class Page:
         self.browser = Browser(downloads=self.downloads)
 
     def open(self, url):
+        """Loads the page at url (the last one's program ended), up to its title."""
         self.browser.navigate(url)
+        self.browser.wait_until("location.href === %r" % url, "the %s at %s" % (self.name, url),
+                                STEP_LIMIT)
         self.wait_for("Resource manager initialized!", 1, START_LIMIT)
 
     def lines(self):
@@ -425,6 +429,16 @@ def two_browsers(site, server_program, scratch, checks):
         creator.open(server.url())
         code = creator.create_room()
         joiner = Page(scratch, "joiner")
+        # A code of no room first: the server's refusal reaches the page.
+        wrong = code[:-1] + ("2" if code[-1] != "2" else "3")
+        joiner.open(server.url("?room=" + wrong))
+        joiner.enter_game()
+        refusal = ("There is no room %s on the match server: check the code with the other "
+                   "player." % wrong)
+        checks.check(eventually(lambda: joiner.count(refusal) == 1, STEP_LIMIT),
+                     "?room= with a code of no room says so", "%r" % joiner.lines()[-3:])
+        joiner.press_until("Enter", lambda: joiner.browser.evaluate(
+            "window.quellorExitStatus !== undefined"), "Enter to end the joiner's program")
         joiner.open(server.url("?room=" + code.lower()))
         joiner.enter_game()
         creator.wait_for("Player 2 has joined: the match begins!", 1)
