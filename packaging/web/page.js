@@ -5,8 +5,8 @@
 // It gives the game its command line from the page's address: the match
 // server is the one that served the page (its WebSocket is on the same host
 // and port), or ?server=HOST:PORT for a page served elsewhere; ?room=CODE
-// joins that room at once, ?watch=CODE watches its match. Once the game has
-// made a room, the notice shows the link that joins it.
+// joins that room at once. Once the game has made a room, the notice shows
+// the link that joins it.
 //
 // For tests and tools it leaves window.quellorLog (the log lines so far) and,
 // once the program has ended, window.quellorExitStatus and the body's
@@ -43,14 +43,12 @@ window.quellorLog = [];
       args.push('--server', server);
     }
     var room = query.get('room');
-    var watch = query.get('watch');
-    var code = room !== null ? room : watch;
-    if (code !== null) {
-      if (!ROOM_CODE.test(code)) {
-        say('"' + code + '" is not a room code: it has 6 letters and digits (no 0, O, 1 or I).');
+    if (room !== null) {
+      if (!ROOM_CODE.test(room)) {
+        say('"' + room + '" is not a room code: it has 6 letters and digits (no 0, O, 1 or I).');
         return null;
       }
-      args.push(room !== null ? '--online' : '--watch', code.toUpperCase());
+      args.push('--online', room.toUpperCase());
     }
     return args;
   }
@@ -58,7 +56,6 @@ window.quellorLog = [];
   // The address that joins a room from this page's own server.
   function roomLink(code) {
     var query = new URLSearchParams(location.search);
-    query.delete('watch');
     query.set('room', code);
     return location.origin + location.pathname + '?' + query.toString();
   }

@@ -21,10 +21,12 @@ namespace {
 
 using Choice = OnlineMenu::Choice;
 
+// Ports of this process's own (offset 0 to 7), apart from those of the
+// other tests, which CTest runs in processes of their own beside it.
 LanSettings Loopback(int offset) {
     LanSettings lan;
     lan.broadcastAddress = "127.255.255.255";
-    lan.port = static_cast<Uint16>(54000 + (getpid() % 2500) * 4 + offset);
+    lan.port = static_cast<Uint16>(54000 + (getpid() % 1400) * 8 + offset);
     return lan;
 }
 

@@ -245,8 +245,11 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
         *failure = NET_UNAVAILABLE;
         return nullptr;
     }
+    // Anything else would make no URL (and the browser would throw).
+    const char* const hostCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:";
     if (server.empty() || server.size() > 255 ||
-        server.find_first_of("/?#@ ") != std::string::npos) {
+        server.find_first_not_of(hostCharacters) != std::string::npos) {
         *failure = NET_UNKNOWN_HOST;
         return nullptr;
     }
