@@ -3,7 +3,8 @@
 # replay, network packet, match server packet and local network search
 # packet fuzzers for a bounded time, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the
-# browser build played in headless Chromium, a smoke run of the benchmarks,
+# browser build played in headless Chromium (alone, then in room matches
+# against the desktop game through the match server), a smoke run of the benchmarks,
 # the engine's reference (Doxygen, warnings as errors), and last the normal
 # build's suite (unit and end-to-end tests, the 60-second soak run among
 # them) twice: on classic SDL 1.2, which the build links, and on
@@ -68,6 +69,13 @@ timeout -k 10 600 /usr/bin/python3 tests/web/web_test.py build-web/site data
 echo "== Normal build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+
+# The browser build against the desktop game (and against another browser)
+# through a real match server on 127.0.0.1: needs both builds. Bounded like
+# the browser stage; the script stops every process it starts.
+echo "== Browser against desktop: room matches through quellor-server"
+timeout -k 10 600 /usr/bin/python3 tests/web/room_web_test.py build-web/site build/bin/quellor \
+    build/bin/quellor-server data
 
 # Doxygen over the engine's public headers: any warning (a public name
 # without its contract written down) fails the run.

@@ -16,8 +16,10 @@ OnlineMenu::OnlineMenu(Mode mode, const LanSettings& lan, bool roomsOffered)
     : mode(mode), lan(lan), roomsOffered(roomsOffered) {}
 
 void OnlineMenu::Open(Uint32 now) {
-    search.Open(lan.broadcastAddress, lan.port);
-    search.Run(now);
+    if (mode != ROOMS_ONLY) {
+        search.Open(lan.broadcastAddress, lan.port);
+        search.Run(now);
+    }
 }
 
 char OnlineMenu::TypedCharacter() {
@@ -50,7 +52,9 @@ OnlineMenu::Choice OnlineMenu::PickGame(size_t index) const {
 }
 
 OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
-    search.Run(now);
+    if (mode != ROOMS_ONLY) {
+        search.Run(now);
+    }
     for (; logged < search.GetGames().size(); ++logged) {
         framework->Output("Found a game on the local network: " + GameLine(logged) + "!");
     }
@@ -65,7 +69,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
         refusal.clear();
     }
     if (framework->KeyIsPressed(SDLK_RETURN, true)) {
-        if (mode == ONLINE && code.size() == NetSession::GetRoomCodeLength()) {
+        if (mode != LAN_ONLY && code.size() == NetSession::GetRoomCodeLength()) {
             if (!roomsOffered) {
                 refusal = NO_SERVER;
                 return choice;
@@ -91,7 +95,7 @@ OnlineMenu::Choice OnlineMenu::Input(Uint32 now) {
             return PickGame(index);
         }
     }
-    if (mode != ONLINE) {
+    if (mode == LAN_ONLY) {
         return choice;
     }
     if (code.empty() && typed == 'N') {
@@ -122,7 +126,7 @@ std::string OnlineMenu::GameLine(size_t index) const {
 
 std::vector<std::string> OnlineMenu::Lines() const {
     std::vector<std::string> lines;
-    if (mode == ONLINE) {
+    if (mode != LAN_ONLY) {
         lines.push_back("Play online");
         lines.push_back("N: create a room, and tell its code to the other player");
         std::string shown = code;
@@ -131,6 +135,12 @@ std::vector<std::string> OnlineMenu::Lines() const {
         if (!refusal.empty()) {
             lines.push_back(refusal);
         }
+    }
+    if (mode == ROOMS_ONLY) {
+        lines.push_back("Escape: back to the title");
+        return lines;
+    }
+    if (mode == ONLINE) {
         lines.push_back("");
     }
     const std::vector<LanSearch::Game>& games = search.GetGames();

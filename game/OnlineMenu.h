@@ -2,7 +2,8 @@
 // local network, numbered to be picked, and, on the online screen (O on the
 // title screen), a room to create (N) or a room code to type and join
 // (Enter). Only the games list is shown when the game was started to join
-// one found on the local network (--join without an address).
+// one found on the local network (--join without an address), only the rooms
+// where there is no local network to search (the browser).
 //
 // Keys are read once a frame in Input, which says what the player chose
 // and logs each game found; the title screen draws Lines over its picture. The menu owns its search
@@ -20,8 +21,9 @@
 class OnlineMenu {
 public:
     enum Mode {
-        ONLINE,    // rooms and the games on the local network
-        LAN_ONLY,  // only the games on the local network
+        ONLINE,      // rooms and the games on the local network
+        LAN_ONLY,    // only the games on the local network
+        ROOMS_ONLY,  // only rooms: no local network to search (the browser)
     };
     // What the player chose.
     struct Choice {

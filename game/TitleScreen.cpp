@@ -21,9 +21,10 @@ TitleScreen::TitleScreen(std::string resFile, std::string imageName, std::string
       playAlone(std::move(playAlone)) {}
 
 void TitleScreen::OfferNetwork(std::function<void(const OnlineMenu::Choice&)> playNetwork,
-                               bool roomsOffered) {
+                               bool roomsOffered, bool lanOffered) {
     this->playNetwork = std::move(playNetwork);
     this->roomsOffered = roomsOffered;
+    this->lanOffered = lanOffered;
 }
 
 void TitleScreen::StartWithLanList(std::function<void(const OnlineMenu::Choice&)> playNetwork) {
@@ -73,7 +74,7 @@ void TitleScreen::Input() {
         return;
     }
     if (playNetwork && framework->KeyIsPressed(ONLINE_KEY, true)) {
-        OpenMenu(OnlineMenu::ONLINE);
+        OpenMenu(lanOffered ? OnlineMenu::ONLINE : OnlineMenu::ROOMS_ONLY);
         return;
     }
     Splash::Input();

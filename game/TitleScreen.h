@@ -36,9 +36,10 @@ public:
                 std::function<void()> playAlone);
 
     // Offers network play: O opens the online screen, and its choice goes
-    // to playNetwork as the screen ends. roomsOffered as for OnlineMenu.
-    void OfferNetwork(std::function<void(const OnlineMenu::Choice&)> playNetwork,
-                      bool roomsOffered);
+    // to playNetwork as the screen ends. roomsOffered as for OnlineMenu;
+    // without lanOffered the screen has rooms only (the browser).
+    void OfferNetwork(std::function<void(const OnlineMenu::Choice&)> playNetwork, bool roomsOffered,
+                      bool lanOffered = true);
     // Starts on the list of games on the local network, with playNetwork
     // as above; Escape there ends the program's run.
     void StartWithLanList(std::function<void(const OnlineMenu::Choice&)> playNetwork);
@@ -65,6 +66,7 @@ private:
     std::function<void(const OnlineMenu::Choice&)> playNetwork;
     bool roomsOffered = false;
     bool startWithLanList = false;
+    bool lanOffered = true;
     std::string note;
     std::unique_ptr<OnlineMenu> menu;
 };

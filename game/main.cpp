@@ -151,6 +151,10 @@ int main(int argc, char* argv[]) {
             title->StartWithLanList(playNetwork);
         } else if (twoAtTheKeyboard && NetSession::IsAvailable()) {
             title->OfferNetwork(playNetwork, !options.serverHost.empty());
+        } else if (twoAtTheKeyboard && NetSession::AreRoomsAvailable() &&
+                   !options.serverHost.empty()) {
+            // The browser: rooms on the server the page names, no local network.
+            title->OfferNetwork(playNetwork, true, false);
         } else if (options.hosting || options.joining || options.online) {
             const bool first = options.hosting || (options.online && options.roomCode.empty());
             title->SetNote(OwnPlayerText(first ? 0 : 1));

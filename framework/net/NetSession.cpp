@@ -658,6 +658,10 @@ bool NetSession::IsAvailable() {
     return Platform::NetAvailable();
 }
 
+bool NetSession::AreRoomsAvailable() {
+    return Platform::NetRoomsAvailable();
+}
+
 const char* NetSession::GetRoomCodeCharacters() {
     return RoomPacket::CODE_ALPHABET;
 }

@@ -119,9 +119,11 @@ public:
     };
 
     /// Whether this platform has a network to play on: false in the
-    /// browser, where Host, Join and the rooms end with NO_NETWORK
-    /// (UNAVAILABLE).
+    /// browser, where Host and Join end with NO_NETWORK (UNAVAILABLE).
     static bool IsAvailable();
+    /// Whether rooms on a match server can be had: also in the browser,
+    /// which reaches the server over a WebSocket and is always relayed.
+    static bool AreRoomsAvailable();
 
     /// The characters a match server's room code is made of: digits and
     /// capitals without 0, O, 1 and I, which are easily mixed up.

@@ -1,8 +1,10 @@
 // The network below a match: connections and packets over UDP, each
 // platform its own way. The desktop (desktop/NetTransportEnet.cpp) uses
 // ENet: reliable and unreliable sequenced packets, connection set-up, pings
-// and time-outs. The browser has no UDP (web/NetTransportWeb.cpp): opening
-// fails. A failure is a value; the words for it are the game's.
+// and time-outs. The browser has no UDP (web/NetTransportWeb.cpp): there
+// NetListen and NetConnect fail, and a room link is a WebSocket to the match
+// server, which relays the whole match. A failure is a value; the words for
+// it are the game's.
 //
 // A link is owned by whoever opened it and ends with NetClose. Peers are
 // small numbers from 0, valid from their CONNECTED event to their
@@ -105,8 +107,11 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
 void NetGetRoomState(NetLink* link, NetRoomState* state);
 
 // Whether this platform has a network to play on (false in the browser,
-// where every link fails with NET_UNAVAILABLE).
+// where NetListen, NetConnect and the datagram sockets fail with
+// NET_UNAVAILABLE).
 bool NetAvailable();
+// Whether NetOpenRoom can reach a match server here (also in the browser).
+bool NetRoomsAvailable();
 
 // The next event, without waiting; false when there is none.
 bool NetPoll(NetLink* link, NetEvent* event);

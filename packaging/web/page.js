@@ -2,6 +2,12 @@
 // answers the calls of the browser backend (BackendWeb.cpp and MessageBoxWeb.cpp
 // in framework/platform/web/) and tells the player when the program has ended.
 //
+// It gives the game its command line from the page's address: the match
+// server is the one that served the page (its WebSocket is on the same host
+// and port), or ?server=HOST:PORT for a page served elsewhere; ?room=CODE
+// joins that room at once. Once the game has made a room, the notice shows
+// the link that joins it.
+//
 // For tests and tools it leaves window.quellorLog (the log lines so far) and,
 // once the program has ended, window.quellorExitStatus and the body's
 // data-exit-status attribute.
@@ -21,9 +27,46 @@ window.quellorLog = [];
     notice.textContent = text;
   }
 
+  var ROOM_CODE = /^[2-9A-HJ-NP-Za-hj-np-z]{6}$/;
+
+  // The game's options from the page's address; null (and a notice) when
+  // the address asks for something the game cannot be given.
+  function gameArguments() {
+    var query = new URLSearchParams(location.search);
+    var args = [];
+    var server = query.get('server');
+    if (server === null && (location.protocol === 'http:' || location.protocol === 'https:')) {
+      server = location.hostname + ':' +
+          (location.port || (location.protocol === 'https:' ? '443' : '80'));
+    }
+    if (server) {
+      args.push('--server', server);
+    }
+    var room = query.get('room');
+    if (room !== null) {
+      if (!ROOM_CODE.test(room)) {
+        say('"' + room + '" is not a room code: it has 6 letters and digits (no 0, O, 1 or I).');
+        return null;
+      }
+      args.push('--online', room.toUpperCase());
+    }
+    return args;
+  }
+
+  // The address that joins a room from this page's own server.
+  function roomLink(code) {
+    var query = new URLSearchParams(location.search);
+    query.set('room', code);
+    return location.origin + location.pathname + '?' + query.toString();
+  }
+
   function log(line) {
     window.quellorLog.push(line);
     console.log(line);
+    var made = /^Room code: (\S+)$/.exec(line);
+    if (made) {
+      say('Send the other player this link: ' + roomLink(made[1]));
+    }
   }
 
   // Leaving the page by accident (Ctrl+W is near the keys of player 2) asks
@@ -133,8 +176,12 @@ window.quellorLog = [];
     say('Screenshot saved as ' + name + '.');
   }
 
+  var args = gameArguments();
   window.Module = {
     canvas: canvas,
+    arguments: args || [],
+    // A wrong address starts nothing.
+    noInitialRun: args === null,
     // Sounds are decoded by Web Audio when the game loads them, rather than
     // all of them before the program starts: the title shows sooner.
     noAudioDecoding: true,

@@ -1,7 +1,8 @@
 // The online screen's keys: games found on the local network (a real
 // beacon on the loopback) picked by number or Enter, a room code typed
 // with only the code's characters, N for a room, Escape back; rooms refused
-// in words where no match server can be reached.
+// in words where no match server can be reached; rooms alone where there is
+// no local network (the browser).
 #include "OnlineMenu.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@ namespace {
 
 using Choice = OnlineMenu::Choice;
 
+// Ports of this process's own (offset 0 to 7), apart from those of the
+// other tests, which CTest runs in processes of their own beside it.
 LanSettings Loopback(int offset) {
     LanSettings lan;
     lan.broadcastAddress = "127.255.255.255";
-    lan.port = static_cast<Uint16>(54000 + (getpid() % 2500) * 4 + offset);
+    lan.port = static_cast<Uint16>(54000 + (getpid() % 1400) * 8 + offset);
     return lan;
 }
 
@@ -124,6 +127,30 @@ TEST_F(OnlineMenuTest, WithoutAMatchServerRoomsAreRefusedInWords) {
     EXPECT_FALSE(Shows(menu, refusal)) << "typing clears it";
     EXPECT_EQ(Press(menu, SDLK_RETURN).what, Choice::NONE);
     EXPECT_TRUE(Shows(menu, refusal));
+}
+
+TEST_F(OnlineMenuTest, RoomsOnlyNeitherSearchesNorListsTheLocalNetwork) {
+    const LanSettings lan = Loopback(4);
+    LanBeacon beacon;
+    ASSERT_TRUE(beacon.Open(lan.port, 4003, NETWORK_PROTOCOL, QUELLOR_VERSION, "den"));
+    OnlineMenu menu(OnlineMenu::ROOMS_ONLY, lan, true);
+    menu.Open(SDL_GetTicks());
+    // Long enough for a search on the loopback to find the beacon (see above).
+    EXPECT_FALSE(Finds(menu, beacon, 1));
+    const std::vector<std::string> lines = menu.Lines();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Play online", "N: create a room, and tell its code to the other player",
+                         "Type a room code and press Enter to join: ______",
+                         "Escape: back to the title"}));
+    EXPECT_EQ(Press(menu, SDLK_1).what, Choice::NONE) << "no game to pick";
+    EXPECT_EQ(Press(menu, SDLK_n).what, Choice::CREATE_ROOM);
+    for (SDLKey key : {SDLK_a, SDLK_b, SDLK_c, SDLK_d, SDLK_e, SDLK_f}) {
+        Press(menu, key);
+    }
+    const Choice joined = Press(menu, SDLK_RETURN);
+    EXPECT_EQ(joined.what, Choice::JOIN_ROOM);
+    EXPECT_EQ(joined.code, "ABCDEF");
+    EXPECT_EQ(Press(menu, SDLK_ESCAPE).what, Choice::BACK);
 }
 
 }  // namespace

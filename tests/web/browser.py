@@ -237,4 +237,6 @@ KEYS = {
     "ArrowDown": ("ArrowDown", "ArrowDown", 40, 0),
     "ArrowUp": ("ArrowUp", "ArrowUp", 38, 0),
     "KeyS": ("KeyS", "s", 83, 0),
+    "KeyN": ("KeyN", "n", 78, 0),
+    "KeyO": ("KeyO", "o", 79, 0),
 }

@@ -38,9 +38,11 @@ STEP_LIMIT = 30
 DUEL_LIMIT = 60
 
 # Where the game draws what is checked (game/Game.cpp, framework/Splash.cpp,
-# game/TitleScreen.cpp: the line naming C, in yellow, right of the version).
+# game/TitleScreen.cpp: the line naming C, in yellow, right of the version,
+# and above it the one naming O, since the page names its server).
 VERSION_BOX = (0, 560, 300, 40)
 PLAY_ALONE_BOX = (300, 560, 500, 40)
+ONLINE_BOX = (300, 530, 500, 30)
 WINNER_AREA = (260, 240, 400, 50)
 PLAYER1_POS = (10, 10)
 
@@ -72,12 +74,13 @@ window.quellorCheck = (function() {
       }
       return n;
     },
-    // Pixels outside the box that differ from the picture, and the extent of
-    // the white text inside the box.
-    title: function(picture, box, text, size, font, yellowBox) {
+    // Pixels outside the boxes that differ from the picture, the extent of
+    // the white text inside the box, and the yellow pixels in each yellow box.
+    title: function(picture, box, text, size, font, yellowBoxes) {
       var shown = pixels(canvas, 0, 0, canvas.width, canvas.height);
       var want = pixels(Module.preloadedImages[picture], 0, 0, canvas.width, canvas.height);
-      var differing = 0, left = 1e9, right = -1, yellow = 0;
+      var differing = 0, left = 1e9, right = -1;
+      var yellow = yellowBoxes.map(function() { return 0; });
       for (var y = 0; y < canvas.height; y++) {
         for (var x = 0; x < canvas.width; x++) {
           var i = (y * canvas.width + x) * 4;
@@ -86,9 +89,9 @@ window.quellorCheck = (function() {
               left = Math.min(left, x);
               right = Math.max(right, x);
             }
-          } else if (inBox(x, y, yellowBox)) {
+          } else if (yellowBoxes.some(function(b) { return inBox(x, y, b); })) {
             if (shown[i] === 255 && shown[i + 1] === 255 && shown[i + 2] === 0) {
-              yellow++;
+              yellowBoxes.forEach(function(b, n) { yellow[n] += inBox(x, y, b) ? 1 : 0; });
             }
           } else if (shown[i] !== want[i] || shown[i + 1] !== want[i + 1] ||
                      shown[i + 2] !== want[i + 2]) {
@@ -190,7 +193,8 @@ def play_session(site, checks, downloads):
 
         title = browser.evaluate("quellorCheck.title('/gfx/splash.jpg', %s, 'Version: 1.2', 14, "
                                  "'fonts/font.ttf', %s)" % (list(VERSION_BOX),
-                                                            list(PLAY_ALONE_BOX)))
+                                                            [list(PLAY_ALONE_BOX),
+                                                             list(ONLINE_BOX)]))
         checks.check(title["differing"] == 0, "the title picture covers the screen",
                      "%d pixels differ from gfx/splash.jpg" % title["differing"])
         # Fully white pixels start at the first glyph's ink and end at the
@@ -199,8 +203,12 @@ def play_session(site, checks, downloads):
         serif = title["serif"] - 4 <= title["width"] <= title["serif"] + 1
         checks.check(title["fontLoaded"] and inked and not serif and 20 <= title["left"] <= 22,
                      "the version line is drawn at (20, 570) in the game's own font", str(title))
-        checks.check(title["yellow"] > 200, "the title names C for a match against the computer",
-                     "%d yellow pixels in its corner" % title["yellow"])
+        checks.check(title["yellow"][0] > 200,
+                     "the title names C for a match against the computer",
+                     "%d yellow pixels in its corner" % title["yellow"][0])
+        checks.check(title["yellow"][1] > 200,
+                     "the title names O for rooms on the server that served the page",
+                     "%d yellow pixels above it" % title["yellow"][1])
 
         browser.press("Enter")
         wait_for_log(browser, "Resource manager initialized!", 2, "Enter to start the game")

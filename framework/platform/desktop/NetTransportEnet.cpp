@@ -691,6 +691,10 @@ bool NetAvailable() {
     return true;
 }
 
+bool NetRoomsAvailable() {
+    return true;
+}
+
 Uint64 NetBytesSent(NetLink* link) {
     return link->host->totalSentData;
 }
