@@ -84,6 +84,22 @@ void EnetServer::Send(int player, const Uint8* data, size_t size, bool reliable)
     }
 }
 
+void EnetServer::SendCounted(int player, const Uint8* data, size_t size) {
+    if (host == nullptr || player < 0 || static_cast<size_t>(player) >= host->peerCount) {
+        return;
+    }
+    ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+    if (packet == nullptr) {
+        rooms->Delivered(player, size);
+        return;
+    }
+    packet->freeCallback = RelayedPacketFreed;
+    packet->userData = &slots[static_cast<size_t>(player)];
+    if (enet_peer_send(&host->peers[player], RELIABLE_CHANNEL, packet) != 0) {
+        enet_packet_destroy(packet);
+    }
+}
+
 void EnetServer::Drop(int player) {
     if (host != nullptr && player >= 0 && static_cast<size_t>(player) < host->peerCount) {
         enet_peer_disconnect_later(&host->peers[player], 0);
@@ -137,7 +153,10 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     }
     Uint32 lastTick = enet_time_get();
     while (*stop == 0) {
-        Serve(SERVICE_WAIT_MS);
+        // Watchers waiting for room in their queues are fed as soon as ENet
+        // lets go of what went before, not once per wait.
+        Serve(rooms->WatchersWaiting() ? 1 : SERVICE_WAIT_MS);
+        rooms->FeedWatchers();
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);

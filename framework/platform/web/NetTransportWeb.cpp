@@ -24,6 +24,7 @@ void NetGetRoomState(NetLink*, NetRoomState* state) {
     state->stage = ROOM_REACHING_SERVER;
     state->end = ROOM_OPEN;
     state->code[0] = '\0';
+    state->watchers = 0;
 }
 
 bool NetPoll(NetLink*, NetEvent*) {
@@ -31,6 +32,8 @@ bool NetPoll(NetLink*, NetEvent*) {
 }
 
 void NetSend(NetLink*, int, const Uint8*, size_t, bool) {}
+
+void NetSendToServer(NetLink*, const Uint8*, size_t) {}
 
 bool NetAvailable() {
     return false;
