@@ -171,6 +171,10 @@ std::string NetworkInput::GetFigures() const {
     return path.empty() ? figures : path + ". " + figures;
 }
 
+std::string NetworkInput::GetStatus() const {
+    return WatchersText(session->GetWatchers());
+}
+
 std::string NetworkInput::GetNotice() const {
     switch (session->GetPhase()) {
         case NetSession::WAITING:

@@ -48,6 +48,8 @@ public:
     // in a room, then the path the match took.
     void Stop(const MatchPlay& play) override;
     std::string GetNotice() const override;
+    // How many watch, once any do.
+    std::string GetStatus() const override;
     bool IsOver() const override;
     int GetOwnPlayer() const override;
     // The round trip, the frames stalled and the rewinds so far.
