@@ -82,6 +82,8 @@ private:
     Room room;
     bool codeLogged;
     bool pathLogged;
+    // The watcher count last logged.
+    int watchersLogged;
     std::unique_ptr<RewindableMatch> rewindable;
     Uint32 finishedSteps;
     bool finishedRoundOver;

@@ -1,5 +1,7 @@
 #include "WatchInput.h"
 
+#include <cstdio>
+
 #include "Framework.h"
 #include "NetworkPort.h"
 #include "NetworkTexts.h"
@@ -22,7 +24,8 @@ WatchInput::WatchInput(const std::string& server, Uint16 serverPort, const std::
       code(code),
       watch(WatchConfig()),
       caughtUp(false),
-      endLogged(false) {}
+      endLogged(false),
+      roundOver(false) {}
 
 void WatchInput::Start(MatchPlay&) {
     framework->Output("Watching room " + code + " on " + server + ":" + std::to_string(serverPort) +
@@ -35,7 +38,25 @@ bool WatchInput::PlayOne(MatchPlay& play) {
     if (!watch.TakeStep(sides)) {
         return false;
     }
+    // The rules read the step clock (shot intervals): it must say this step,
+    // however many a frame plays. Steps played to catch up stay silent.
+    framework->GetStepClock().SetStep(watch.GetStepsTaken() - 1);
+    framework->SetSoundsHeld(!caughtUp);
     play.PlayFinal(StepInput::FromSides(sides));
+    framework->SetSoundsHeld(false);
+    // The same line as the players' logs, to compare the three.
+    const Match& match = play.GetMatch();
+    if (match.IsRoundOver() && !roundOver) {
+        char line[160];
+        std::snprintf(line, sizeof(line),
+                      "Round over after %u steps: player %d has won, scores %d:%d, state hash "
+                      "%016llx!",
+                      static_cast<unsigned>(watch.GetStepsTaken()), match.GetWinner() + 1,
+                      match.GetPlayer(0).GetScore(), match.GetPlayer(1).GetScore(),
+                      static_cast<unsigned long long>(match.GetStateHash()));
+        framework->Output(line);
+    }
+    roundOver = match.IsRoundOver();
     return true;
 }
 

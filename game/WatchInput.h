@@ -45,4 +45,5 @@ private:
     NetWatch watch;
     bool caughtUp;
     bool endLogged;
+    bool roundOver;
 };
