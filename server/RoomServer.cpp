@@ -126,7 +126,10 @@ ServerStats::Path RoomServer::PathOf(const Room& room) const {
 }
 
 int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now) {
-    if (!IsPlayer(player) || players[player].leaving) {
+    // A creator being let go (its relayed match lost the other player) may
+    // still hand over the last final steps, for its room's watchers.
+    const bool lastSteps = size > 0 && data[0] == RoomPacket::STEPS;
+    if (!IsPlayer(player) || (players[player].leaving && !lastSteps)) {
         return -1;
     }
     lastNow = now;

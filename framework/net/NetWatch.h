@@ -41,7 +41,7 @@ public:
         NOT_ENDED,         ///< It goes on.
         NO_NETWORK,        ///< No link could be opened (unknown server, no socket, no network).
         ROOM_NOT_FOUND,    ///< The server has no room with that code.
-        ROOM_FULL,         ///< The room has all the watchers it takes.
+        ROOM_FULL,         ///< No more watchers fit in the room.
         VERSION_MISMATCH,  ///< The room's game is another version.
         SERVER_BUSY,       ///< The server turned this side away: too many requests.
         SERVER_SILENT,     ///< The server did not answer, or was lost.
