@@ -108,6 +108,12 @@ void Game::Draw() {
                              Color::white, true);
     }
 
+    const std::string status = source->GetStatus();
+    if (!status.empty()) {
+        framework->DrawTextA(status, Layout::STATUS_TEXT_X, Layout::SCORE_TEXT_Y, font,
+                             Color::white, true);
+    }
+
     if (match.IsRoundOver()) {
         framework->DrawShadowedText("Press Enter to start a new round!", Layout::ROUND_TEXT_X,
                                     Layout::NEXT_ROUND_TEXT_Y, font, Color::yellow, true);

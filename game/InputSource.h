@@ -25,6 +25,9 @@ public:
     // A notice over the match (waiting for the other side, why the match
     // ended); empty for none.
     virtual std::string GetNotice() const { return std::string(); }
+    // A few words for the score bar (how many watch a network match, or that
+    // this machine watches one); empty for none.
+    virtual std::string GetStatus() const { return std::string(); }
     // Whether Enter leaves the screen now (a network match that has ended).
     virtual bool IsOver() const { return false; }
     // The player this machine plays (0 or 1) when the other is played

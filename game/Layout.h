@@ -12,6 +12,8 @@ const int SCORE_BAR_H = 50;
 const int SCORE_TEXT_Y = 568;
 // Player 1's score on the left, player 2's from the middle on.
 const int SCORE_TEXT_X[2] = {10, 420};
+// The source's status (who watches) at the bar's right end.
+const int STATUS_TEXT_X = 630;
 
 // Where the players stand when the match starts: this far from the top and
 // from their own side's edge.

@@ -34,6 +34,7 @@ NetworkInput::NetworkInput(NetSession* session, const std::string& joinHost, Uin
       room{"", 0, ""},
       codeLogged(false),
       pathLogged(false),
+      watchersLogged(0),
       finishedSteps(0),
       finishedRoundOver(false),
       startLogged(false),
@@ -55,6 +56,7 @@ void NetworkInput::Start(MatchPlay& play) {
     roundTrip = 0;
     codeLogged = false;
     pathLogged = false;
+    watchersLogged = 0;
     if (inRoom) {
         const std::string at = room.server + ":" + std::to_string(room.serverPort);
         if (room.code.empty()) {
@@ -120,6 +122,10 @@ void NetworkInput::LogPhase() {
         framework->Output("Tell the other player to start: quellor --online " +
                           session->GetRoomCode());
     }
+    if (inRoom && session->GetWatchers() != watchersLogged) {
+        watchersLogged = session->GetWatchers();
+        framework->Output("Watchers: " + std::to_string(watchersLogged));
+    }
     if (inRoom && !pathLogged && session->GetPath() != NetSession::NO_PATH) {
         pathLogged = true;
         framework->Output(session->GetPath() == NetSession::DIRECT
@@ -169,6 +175,10 @@ std::string NetworkInput::GetFigures() const {
         NetworkFiguresText(roundTrip, session->GetStalledFrames(), session->GetRewinds());
     const std::string path = inRoom ? PathText(*session) : std::string();
     return path.empty() ? figures : path + ". " + figures;
+}
+
+std::string NetworkInput::GetStatus() const {
+    return WatchersText(session->GetWatchers());
 }
 
 std::string NetworkInput::GetNotice() const {

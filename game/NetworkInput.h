@@ -48,6 +48,8 @@ public:
     // in a room, then the path the match took.
     void Stop(const MatchPlay& play) override;
     std::string GetNotice() const override;
+    // How many watch, once any do.
+    std::string GetStatus() const override;
     bool IsOver() const override;
     int GetOwnPlayer() const override;
     // The round trip, the frames stalled and the rewinds so far.
@@ -80,6 +82,8 @@ private:
     Room room;
     bool codeLogged;
     bool pathLogged;
+    // The watcher count last logged.
+    int watchersLogged;
     std::unique_ptr<RewindableMatch> rewindable;
     Uint32 finishedSteps;
     bool finishedRoundOver;

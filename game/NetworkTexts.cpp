@@ -176,3 +176,42 @@ std::string PathText(const NetSession& session) {
     }
     return "";
 }
+
+std::string WatchersText(int watchers) {
+    return watchers > 0 ? std::to_string(watchers) + " watching" : std::string();
+}
+
+std::string WatchingText(bool caughtUp, Uint32 stepsBehind) {
+    if (caughtUp) {
+        return "Watching";
+    }
+    return "Catching up: " + std::to_string(stepsBehind) + " steps behind";
+}
+
+std::string WatchEndingText(NetWatch::Ending ending, const std::string& code,
+                            const std::string& server, Uint16 port) {
+    const std::string at = server + ":" + std::to_string(port);
+    switch (ending) {
+        case NetWatch::NOT_ENDED:
+            break;
+        case NetWatch::NO_NETWORK:
+            return "The network could not be opened to reach the match server at " + at + "!";
+        case NetWatch::ROOM_NOT_FOUND:
+            return "There is no room " + code +
+                   " on the match server: check the code with the players.";
+        case NetWatch::ROOM_FULL:
+            return "The room " + code + " has all the watchers it takes.";
+        case NetWatch::VERSION_MISMATCH:
+            return "The room " + code +
+                   " plays another version of Quellor: both need the same to watch.";
+        case NetWatch::SERVER_BUSY:
+            return "The match server at " + at + " is busy: try again in a minute.";
+        case NetWatch::SERVER_SILENT:
+            return "The match server at " + at + " did not answer, or went away.";
+        case NetWatch::SERVER_STOPPING:
+            return "The match server at " + at + " is shutting down.";
+        case NetWatch::MATCH_OVER:
+            return "The match in room " + code + " is over.";
+    }
+    return std::string();
+}

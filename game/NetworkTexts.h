@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NetSession.h"
+#include "NetWatch.h"
 
 // The screen's text for the session's phase: whom it waits for (WAITING),
 // nothing (PLAYING), or why the match ended (ENDED). joinHost is empty on
@@ -44,3 +45,15 @@ std::string RoomMessage(const NetSession& session, const std::string& server, Ui
 // "Direct" or "Relayed" (through the match server); empty before a path is
 // found.
 std::string PathText(const NetSession& session);
+
+// The players' score bar when some watch their match: "N watching"; empty
+// for none.
+std::string WatchersText(int watchers);
+
+// A watcher's score bar: catching up (and how many steps behind), or
+// watching once it follows the players.
+std::string WatchingText(bool caughtUp, Uint32 stepsBehind);
+
+// Why watching room code on the match server at server:port ended.
+std::string WatchEndingText(NetWatch::Ending ending, const std::string& code,
+                            const std::string& server, Uint16 port);

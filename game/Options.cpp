@@ -57,9 +57,12 @@ const OptionEntry OPTION_TABLE[] = {
      "play over the internet through a match server: without\n"
      "CODE create a room and show its code to pass on, with\n"
      "CODE join the room of the player who passed it on"},
+    {"--watch", "CODE", nullptr, &Options::watchCode, nullptr,
+     "watch the match in the room CODE through the match\n"
+     "server, from its start, also once it has begun"},
     {"--server", "HOST[:PORT]", nullptr, &Options::serverAddress, nullptr,
-     "the match server of --online (UDP port PORT, 24611 by\n"
-     "default); quellor-server runs one"},
+     "the match server of --online and --watch (UDP port PORT,\n"
+     "24611 by default); quellor-server runs one"},
     {"--computer", "[LEVEL]", &Options::computer, &Options::computerLevelName, nullptr,
      "play alone: you are player 1 (either key set or a pad),\n"
      "the computer player 2; LEVEL is easy, normal (the\n"
@@ -140,9 +143,14 @@ bool SplitHostPort(const std::string& address, std::string* host, unsigned* port
 
 bool Options::ParseOnline(std::string* error) {
     const bool elsewhere = hosting || joining || computer || !replayFile.empty();
-    if (!online && elsewhere) {
+    const bool watching = !watchCode.empty();
+    if (watching && (online || elsewhere)) {
+        *error = "option --watch excludes --online, --host, --join, --computer and --replay";
+        return false;
+    }
+    if (!online && !watching && elsewhere) {
         if (!serverAddress.empty()) {
-            *error = "option --server goes with --online";
+            *error = "option --server goes with --online or --watch";
             return false;
         }
         return true;
@@ -151,21 +159,23 @@ bool Options::ParseOnline(std::string* error) {
         *error = "option --online excludes --host, --join, --computer and --replay";
         return false;
     }
-    if (!roomCode.empty() && !NetSession::ReadRoomCode(roomCode, &roomCode)) {
-        *error = "option --online needs a CODE of 6 letters and digits (no 0, O, 1 or I), not \"" +
-                 roomCode + "\"";
+    const std::string option = watching ? "--watch" : "--online";
+    std::string* code = watching ? &watchCode : &roomCode;
+    if (!code->empty() && !NetSession::ReadRoomCode(*code, code)) {
+        *error = "option " + option + " needs a CODE of 6 letters and digits (no 0, O, 1 or I), " +
+                 "not \"" + *code + "\"";
         return false;
     }
     serverPort = DEFAULT_SERVER_PORT;
     const std::string address = serverAddress.empty() ? DEFAULT_SERVER : serverAddress;
     // Without --online the server is the title's online screen's, if any.
-    if (address.empty() && !online) {
+    if (address.empty() && !online && !watching) {
         return true;
     }
     if (address.empty()) {
-        *error =
-            "option --online needs a match server: start one with quellor-server and give its "
-            "address with --server HOST[:PORT]";
+        *error = "option " + option +
+                 " needs a match server: start one with quellor-server and give its "
+                 "address with --server HOST[:PORT]";
         return false;
     }
     if (!SplitHostPort(address, &serverHost, &serverPort)) {

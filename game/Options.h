@@ -41,6 +41,9 @@ struct Options {
     // where there is none.
     bool online = false;
     std::string roomCode;
+    // --watch CODE: watches the match in that room (in capitals), on the
+    // server of --server as for --online.
+    std::string watchCode;
     std::string serverAddress;
     std::string serverHost;
     unsigned serverPort = 0;
@@ -58,8 +61,8 @@ struct Options {
     // "--name=VALUE" (an optional value only when it does not start with
     // "--"). On an unknown option, a missing or wrong value, an option given
     // twice, a bad port or level or options that exclude each other
-    // (--fullscreen and --window; --host, --join, --online, --computer and
-    // --replay; --server without --online)
+    // (--fullscreen and --window; --host, --join, --online, --watch,
+    // --computer and --replay; --server without --online or --watch)
     // returns false and sets error to a one-line message.
     bool Parse(int argc, const char* const* argv, std::string* error);
     // Makes the relative file names relative to startDir instead of the

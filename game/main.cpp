@@ -22,6 +22,7 @@
 #include "ReplayInput.h"
 #include "ReplayRecorder.h"
 #include "TitleScreen.h"
+#include "WatchInput.h"
 
 int main(int argc, char* argv[]) {
     Framework::SetUpLog("Quellor");
@@ -83,13 +84,17 @@ int main(int argc, char* argv[]) {
     // which the framework deletes.
     std::unique_ptr<NetSession> session;
     std::unique_ptr<InputSource> source;
-    const bool twoAtTheKeyboard =
-        !replaying && !options.computer && !options.hosting && !options.joining && !options.online;
+    const bool watching = !options.watchCode.empty();
+    const bool twoAtTheKeyboard = !replaying && !options.computer && !options.hosting &&
+                                  !options.joining && !options.online && !watching;
     // --join without an address: the game is picked from those found on the
     // local network, on the title screen.
     const bool pickFromLan = options.joining && options.joinHost.empty();
     if (replaying) {
         source.reset(new ReplayInput(&replay));
+    } else if (watching) {
+        source.reset(new WatchInput(options.serverHost, static_cast<Uint16>(options.serverPort),
+                                    options.watchCode));
     } else if (!twoAtTheKeyboard && !options.computer && !pickFromLan) {
         session.reset(
             new NetSession(NetworkInput::MakeConfig(framework->GetStepClock().GetStepLength())));
@@ -155,6 +160,8 @@ int main(int argc, char* argv[]) {
                    !options.serverHost.empty()) {
             // The browser: rooms on the server the page names, no local network.
             title->OfferNetwork(playNetwork, true, false);
+        } else if (watching) {
+            title->SetNote("Watching room " + options.watchCode);
         } else if (options.hosting || options.joining || options.online) {
             const bool first = options.hosting || (options.online && options.roomCode.empty());
             title->SetNote(OwnPlayerText(first ? 0 : 1));

@@ -122,6 +122,14 @@ void EnetServer::Relay(int player, const Uint8* data, size_t size) {
     }
 }
 
+void EnetServer::SendCounted(int player, const Uint8* data, size_t size) {
+    if (web != nullptr && player >= limits.maxConnections) {
+        web->Relay(player, data, size);
+        return;
+    }
+    Relay(player, data, size);
+}
+
 void EnetServer::Drop(int player) {
     if (web != nullptr && player >= limits.maxConnections) {
         web->Drop(player);
@@ -202,7 +210,10 @@ void EnetServer::Run(const volatile std::sig_atomic_t* stop, RoomServer* served)
     }
     Uint32 lastTick = enet_time_get();
     while (*stop == 0) {
-        Serve(SERVICE_WAIT_MS);
+        // Watchers waiting for room in their queues are fed as soon as ENet
+        // lets go of what went before, not once per wait.
+        Serve(rooms->WatchersWaiting() ? 1 : SERVICE_WAIT_MS);
+        rooms->FeedWatchers();
         const Uint32 now = enet_time_get();
         if (now - lastTick >= TICK_MS) {
             rooms->Tick(now);

@@ -43,6 +43,7 @@ public:
     void Run(const volatile std::sig_atomic_t* stop, RoomServer* rooms);
 
     void Send(int player, const Uint8* data, size_t size, bool reliable) override;
+    void SendCounted(int player, const Uint8* data, size_t size) override;
     void Drop(int player) override;
     // A packet relayed from a WebSocket player to ENet player, counted by
     // RoomServer until ENet lets it go. Reliable: a WebSocket sender has no

@@ -1,6 +1,7 @@
 #include "RoomServer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 RoomServer::RoomServer(const ServerLimits& limits, ServerLink* link, ServerStats* stats,
@@ -16,6 +17,9 @@ RoomServer::RoomServer(const ServerLimits& limits, ServerLink* link, ServerStats
       rooms(static_cast<size_t>(limits.maxRooms)),
       playerCount(0),
       roomCount(0),
+      watcherCount(0),
+      waitingWatchers(0),
+      lastNow(0),
       lastSummary(0),
       summaryStarted(false) {
     freeRooms.reserve(rooms.size());
@@ -59,6 +63,7 @@ void RoomServer::Disconnected(int player, Uint32 now) {
     }
     Player& p = players[player];
     const int room = p.room;
+    StopWatching(player);
     Leave(player);
     p.connected = false;
     --playerCount;
@@ -97,6 +102,7 @@ void RoomServer::Close(int room, const char* why, Uint32 now) {
             Drop(player);
         }
     }
+    DropWatchers(&r);
     codes.Release(r.code);
     r = Room();
     freeRooms.push_back(room);
@@ -125,16 +131,31 @@ ServerStats::Path RoomServer::PathOf(const Room& room) const {
 }
 
 int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now) {
-    if (!IsPlayer(player) || players[player].leaving) {
+    // A creator being let go (its relayed match lost the other player) may
+    // still hand over the last final steps, for its room's watchers.
+    const bool lastSteps = size > 0 && data[0] == RoomPacket::STEPS;
+    if (!IsPlayer(player) || (players[player].leaving && !lastSteps)) {
         return -1;
     }
+    lastNow = now;
     RoomPacket packet;
     if (!RoomPacket::Decode(data, size, &packet)) {
         Misbehaved(player);
         return -1;
     }
     Player& p = players[player];
+    if (p.watching >= 0 && packet.kind != RoomPacket::ECHO) {
+        // A watcher has nothing to say but its round-trip probes.
+        Misbehaved(player);
+        return -1;
+    }
     switch (packet.kind) {
+        case RoomPacket::WATCH:
+            Watch(player, packet, now);
+            return -1;
+        case RoomPacket::STEPS:
+            KeepSteps(player, packet, now);
+            return -1;
         case RoomPacket::CREATE:
             Create(player, packet, now);
             return -1;
@@ -147,7 +168,7 @@ int RoomServer::Received(int player, const Uint8* data, size_t size, Uint32 now)
         case RoomPacket::RELAY:
             return Carry(player, size, now);
         case RoomPacket::ECHO:
-            if (p.room >= 0) {
+            if (p.room >= 0 || p.watching >= 0) {
                 // From the player's relay budget: probes cannot outrun a match.
                 if (!p.relay.Spend(size, now)) {
                     return -1;
@@ -328,6 +349,187 @@ void RoomServer::Delivered(int player, size_t size) {
     }
 }
 
+void RoomServer::Watch(int player, const RoomPacket& packet, Uint32 now) {
+    Player& p = players[player];
+    if (p.room >= 0) {
+        Misbehaved(player);
+        return;
+    }
+    p.lastRequest = now;
+    if (!joins.Allow(p.address.host, now)) {
+        Refuse(player, RoomPacket::TOO_MANY_REQUESTS);
+        return;
+    }
+    const int room = codes.Find(packet.code);
+    if (room < 0 || rooms[room].players[0] < 0 || players[rooms[room].players[0]].leaving) {
+        Refuse(player, RoomPacket::NO_SUCH_ROOM);
+        return;
+    }
+    Room& r = rooms[room];
+    if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
+        Refuse(player, RoomPacket::VERSION);
+        return;
+    }
+    if (r.storeFull || static_cast<int>(r.watchers.size()) >= limits.maxWatchersPerRoom) {
+        Refuse(player, RoomPacket::ROOM_FULL);
+        return;
+    }
+    if (r.watchers.empty()) {
+        r.watchers.reserve(static_cast<size_t>(limits.maxWatchersPerRoom));
+    }
+    r.watchers.push_back(player);
+    ++watcherCount;
+    p.watching = room;
+    p.nextStep = 0;
+    p.stalled = false;
+    SendEmpty(player, RoomPacket::WATCHING);
+    for (int side = 0; side < 2; ++side) {
+        TellWatchers(r, r.players[side]);
+    }
+    Feed(player);
+}
+
+void RoomServer::KeepSteps(int player, const RoomPacket& packet, Uint32 now) {
+    Player& p = players[player];
+    if (p.room < 0 || p.side != 0 || rooms[p.room].state == WAITING) {
+        // Only the creator of a paired room has final steps to give.
+        Misbehaved(player);
+        return;
+    }
+    Room& r = rooms[p.room];
+    const Uint32 kept = static_cast<Uint32>(r.steps.size() / 2);
+    if (packet.firstStep > kept) {
+        Misbehaved(player);
+        return;
+    }
+    if (r.storeFull) {
+        return;
+    }
+    r.lastActivity = now;
+    for (int i = 0; i < packet.stepCount; ++i) {
+        const Uint32 step = packet.firstStep + static_cast<Uint32>(i);
+        if (step < kept) {
+            continue;
+        }
+        if (step >= limits.maxStoredSteps) {
+            r.storeFull = true;
+            char line[96];
+            std::snprintf(line, sizeof(line), "room %s kept %u steps: it takes no more watchers",
+                          r.code, static_cast<unsigned>(limits.maxStoredSteps));
+            stats->Line(line);
+            break;
+        }
+        r.steps.push_back(packet.steps[i][0]);
+        r.steps.push_back(packet.steps[i][1]);
+    }
+    // Feed may let a watcher go, which takes it out of the list.
+    const std::vector<int> watchers = r.watchers;
+    for (int watcher : watchers) {
+        Feed(watcher);
+    }
+}
+
+void RoomServer::Feed(int player) {
+    Player& p = players[player];
+    if (p.watching < 0 || p.leaving) {
+        return;
+    }
+    const Room& r = rooms[p.watching];
+    const Uint32 kept = static_cast<Uint32>(r.steps.size() / 2);
+    bool full = false;
+    while (p.nextStep < kept) {
+        RoomPacket packet;
+        packet.kind = RoomPacket::STEPS;
+        packet.firstStep = p.nextStep;
+        packet.stepCount = static_cast<int>(
+            std::min<Uint32>(kept - p.nextStep, static_cast<Uint32>(RoomPacket::MAX_STEPS)));
+        const size_t size = 6 + 4 * static_cast<size_t>(packet.stepCount);
+        if (!p.relay.Enqueue(size)) {
+            full = true;
+            break;
+        }
+        for (int i = 0; i < packet.stepCount; ++i) {
+            packet.steps[i][0] = r.steps[2 * (p.nextStep + static_cast<Uint32>(i))];
+            packet.steps[i][1] = r.steps[2 * (p.nextStep + static_cast<Uint32>(i)) + 1];
+        }
+        Uint8 buffer[RoomPacket::MAX_SIZE];
+        link->SendCounted(player, buffer, packet.Encode(buffer, sizeof(buffer)));
+        p.nextStep += static_cast<Uint32>(packet.stepCount);
+    }
+    if (full != p.stalled) {
+        p.stalled = full;
+        p.stalledSince = lastNow;
+        waitingWatchers += full ? 1 : -1;
+    }
+    if (!full && r.storeFull) {
+        // Every kept step is on its way and no more come.
+        RoomPacket closed;
+        closed.kind = RoomPacket::WATCHERS;
+        Send(player, closed);
+        StopWatching(player);
+        Drop(player);
+    }
+}
+
+void RoomServer::FeedWatchers() {
+    if (waitingWatchers == 0) {
+        return;
+    }
+    for (size_t player = 0; player < players.size(); ++player) {
+        if (players[player].stalled) {
+            Feed(static_cast<int>(player));
+        }
+    }
+}
+
+void RoomServer::StopWatching(int player) {
+    Player& p = players[player];
+    if (p.watching < 0) {
+        return;
+    }
+    Room& r = rooms[p.watching];
+    r.watchers.erase(std::find(r.watchers.begin(), r.watchers.end(), player));
+    --watcherCount;
+    if (p.stalled) {
+        --waitingWatchers;
+        p.stalled = false;
+    }
+    p.watching = -1;
+    for (int side = 0; side < 2; ++side) {
+        TellWatchers(r, r.players[side]);
+    }
+}
+
+void RoomServer::TellWatchers(const Room& room, int to) {
+    if (to < 0 || players[to].leaving) {
+        return;
+    }
+    RoomPacket packet;
+    packet.kind = RoomPacket::WATCHERS;
+    packet.watchers = static_cast<Uint16>(room.watchers.size());
+    Send(to, packet);
+}
+
+void RoomServer::DropWatchers(Room* room) {
+    // The room closes: its watchers hear so (WATCHERS 0) after the steps
+    // already queued to them, and go.
+    const std::vector<int> watchers = room->watchers;
+    RoomPacket closed;
+    closed.kind = RoomPacket::WATCHERS;
+    for (int watcher : watchers) {
+        Send(watcher, closed);
+        Player& p = players[watcher];
+        if (p.stalled) {
+            --waitingWatchers;
+            p.stalled = false;
+        }
+        p.watching = -1;
+        --watcherCount;
+        Drop(watcher);
+    }
+    room->watchers.clear();
+}
+
 void RoomServer::Refuse(int player, RoomPacket::Reason reason) {
     RoomPacket refused;
     refused.kind = RoomPacket::REFUSED;
@@ -360,6 +562,7 @@ void RoomServer::Send(int player, const RoomPacket& packet) {
 }
 
 void RoomServer::Tick(Uint32 now) {
+    lastNow = now;
     for (size_t room = 0; room < rooms.size(); ++room) {
         const Room& r = rooms[room];
         if (r.state == WAITING && now - r.openedAt >= limits.waitForJoinMs) {
@@ -371,7 +574,11 @@ void RoomServer::Tick(Uint32 now) {
     }
     for (size_t player = 0; player < players.size(); ++player) {
         const Player& p = players[player];
-        if (p.connected && p.room < 0 && now - p.lastRequest >= limits.lobbyIdleMs) {
+        if (p.connected && p.room < 0 && p.watching < 0 &&
+            now - p.lastRequest >= limits.lobbyIdleMs) {
+            Drop(static_cast<int>(player));
+        } else if (p.watching >= 0 && p.stalled && now - p.stalledSince >= limits.watcherStallMs) {
+            StopWatching(static_cast<int>(player));
             Drop(static_cast<int>(player));
         }
     }

@@ -10,8 +10,19 @@
 // ones (and ones out of place) are counted and dropped, and too many close
 // the connection. Paired rooms that fall silent close too.
 //
+// Watchers: the room's creator sends the match's final steps (STEPS); the
+// room keeps them from step 0, up to ServerLimits::maxStoredSteps. A WATCH
+// with the code makes the connection a watcher (at most maxWatchersPerRoom a
+// room): it gets the kept steps from 0, as fast as its queue empties, then the
+// new ones as they come. Watchers send nothing, are not players, and a slow
+// one never holds up anybody else: what it has not taken waits in the store,
+// and it is let go when its queue stays full. The players hear the count
+// (WATCHERS) whenever it changes.
+//
 // Nothing answers a stranger with more bytes than he sent: every answer to a
 // request is at most RoomPacket::MIN_REQUEST_SIZE, the least a request holds.
+// A watcher's steps are more, but only after its connection's handshake
+// showed its address is its own, and paced by its acknowledgements.
 //
 // Players are connection slots (ServerLink). Rooms and players live in
 // tables of fixed size made at construction; a relayed packet allocates
@@ -46,8 +57,14 @@ public:
     // counted as queued towards that slot (Delivered tells when it is gone);
     // otherwise -1.
     int Received(int player, const Uint8* data, size_t size, Uint32 now);
-    // ENet let go of a relayed packet of size bytes queued towards player.
+    // ENet let go of a relayed packet (or a watcher's STEPS) of size bytes
+    // queued towards player.
     void Delivered(int player, size_t size);
+    // Sends watchers the kept steps their queues have room for. Call it after
+    // each turn of the network's service.
+    void FeedWatchers();
+    // Whether some watcher has steps to take and is waiting for its queue.
+    bool WatchersWaiting() const { return waitingWatchers > 0; }
     // Closes the rooms nobody joined in time and the idle connections; writes
     // the summary when due. Call it about once a second.
     void Tick(Uint32 now);
@@ -56,6 +73,7 @@ public:
     void Stop(Uint32 now);
 
     int ConnectedPlayers() const { return playerCount; }
+    int Watchers() const { return watcherCount; }
     int OpenRooms() const { return roomCount; }
     ServerStats::Now Counts() const;
 
@@ -72,6 +90,13 @@ private:
         int localCount = 0;
         RoomPacket::Candidate locals[RoomPacket::MAX_CANDIDATES] = {};
         Relay relay;
+        // A watcher's room (not a player of it), or -1.
+        int watching = -1;
+        // A watcher: the next step to send it; whether its queue is full,
+        // and since when.
+        Uint32 nextStep = 0;
+        bool stalled = false;
+        Uint32 stalledSince = 0;
         explicit Player(const ServerLimits& limits)
             : relay(limits.relayBytesPerSecond, limits.relayBurstBytes,
                     limits.maxQueuedRelayBytes) {}
@@ -88,6 +113,12 @@ private:
         bool direct = false;
         // When the room was paired, or last carried a RELAY.
         Uint32 lastActivity = 0;
+        // Side 0's and side 1's input of every final step from step 0.
+        std::vector<Uint16> steps;
+        // The store reached maxStoredSteps: no more are kept nor watchers
+        // taken.
+        bool storeFull = false;
+        std::vector<int> watchers;
     };
 
     void Create(int player, const RoomPacket& packet, Uint32 now);
@@ -103,6 +134,14 @@ private:
     void Leave(int player);
     void Close(int room, const char* why, Uint32 now);
     void Drop(int player);
+    void Watch(int player, const RoomPacket& packet, Uint32 now);
+    void KeepSteps(int player, const RoomPacket& packet, Uint32 now);
+    // Sends player (a watcher) what its queue has room for; false when it
+    // was let go.
+    void Feed(int player);
+    void StopWatching(int player);
+    void TellWatchers(const Room& room, int to);
+    void DropWatchers(Room* room);
     ServerStats::Path PathOf(const Room& room) const;
     bool IsPlayer(int player) const;
     bool IsWebSlot(int player) const;
@@ -118,6 +157,11 @@ private:
     std::vector<int> freeRooms;
     int playerCount;
     int roomCount;
+    int watcherCount;
+    // Watchers whose queues are full while steps wait for them.
+    int waitingWatchers;
+    // The latest time given to Received or Tick.
+    Uint32 lastNow;
     Uint32 lastSummary;
     bool summaryStarted;
 };

@@ -65,6 +65,17 @@ struct ServerLimits {
     Uint32 peerTimeoutMaxMs = 10000;
     // Stopping: how long STOPPING may take to reach everyone.
     Uint32 stopWaitMs = 2000;
+    // Watchers of one room at once; a WATCH beyond is refused ROOM_FULL.
+    int maxWatchersPerRoom = 32;
+    // Final steps a room keeps for its watchers, from step 0 (4 bytes each):
+    // a 30-minute match at 25 steps a second. A room whose match goes on
+    // longer takes no more watchers, and its watchers are let go once they
+    // have every step it kept.
+    Uint32 maxStoredSteps = 30 * 60 * 25;
+    // STEPS queued towards a watcher are bounded by maxQueuedRelayBytes; the
+    // rest waits in the room's store. A watcher whose queue stays full this
+    // long is let go: its link cannot keep up with the match.
+    Uint32 watcherStallMs = 20 * 1000;
     // The summary line's period.
     Uint32 summaryEveryMs = 60 * 1000;
 };

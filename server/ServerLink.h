@@ -14,6 +14,11 @@ public:
     // Queues data to player (on the reliable channel when reliable; a
     // WebSocket is reliable anyway).
     virtual void Send(int player, const Uint8* data, size_t size, bool reliable) = 0;
+    // Queues data reliably to player, as Send, and reports its size to
+    // RoomServer::Delivered once the network let go of it (sent and
+    // acknowledged, or dropped with the connection): watchers' steps are paced
+    // by what is still queued.
+    virtual void SendCounted(int player, const Uint8* data, size_t size) = 0;
     // Disconnects player once what is queued to it has gone; its
     // disconnection is reported to RoomServer as any other.
     virtual void Drop(int player) = 0;

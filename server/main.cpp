@@ -37,7 +37,7 @@ void PrintUsage(FILE* out) {
                  "Usage: quellor-server [--port N] [--web-port N] [--web DIR] [--max-rooms N]\n"
                  "                      [--max-per-address N] [--max-web N]\n"
                  "                      [--creates-per-minute N] [--joins-per-minute N]\n"
-                 "                      [--relay-rate BYTES]\n"
+                 "                      [--relay-rate BYTES] [--max-watchers N]\n"
                  "The match server of Quellor's online play: players create and join rooms\n"
                  "by code, and the server relays the matches whose players cannot reach\n"
                  "each other directly.\n"
@@ -54,12 +54,14 @@ void PrintUsage(FILE* out) {
                  "                          (default %.0f)\n"
                  "  --relay-rate BYTES      bytes per second each relayed player may send\n"
                  "                          (default %.0f; a match needs about 1000)\n"
+                 "  --max-watchers N        watchers of one room at once (default %d); each\n"
+                 "                          takes a connection of those --max-rooms allows\n"
                  "  --help                  this text\n"
                  "  --version               the version\n"
                  "SIGTERM or SIGINT tells every player the server is stopping, then ends.\n",
                  DEFAULT_SERVER_PORT, ServerLimits().maxWebConnections, ServerLimits().maxRooms,
                  ServerLimits().maxPerAddress, ServerLimits().createBurst, ServerLimits().joinBurst,
-                 ServerLimits().relayBytesPerSecond);
+                 ServerLimits().relayBytesPerSecond, ServerLimits().maxWatchersPerRoom);
 }
 
 // A whole number from low to high, or false.
@@ -124,6 +126,9 @@ bool ParseOptions(int argc, char** argv, Options* options, ServerLimits* limits,
             good = ParseNumber(value, 1024, 1 << 24, &number);
             limits->relayBytesPerSecond = static_cast<double>(number);
             limits->relayBurstBytes = 2.0 * static_cast<double>(number);
+        } else if (good && std::strcmp(option, "--max-watchers") == 0) {
+            good = ParseNumber(value, 0, 1000, &number);
+            limits->maxWatchersPerRoom = static_cast<int>(number);
         } else {
             std::fprintf(stderr, "quellor-server: unknown option %s\n", option);
             PrintUsage(stderr);

@@ -24,6 +24,9 @@ const Uint32 CONNECT_TIMEOUT = 2000;
 const Uint32 RECONNECT_PAUSE = 500;
 // Malformed packets are each logged up to this many; the rest only counted.
 const Uint64 MALFORMED_LOGGED = 3;
+// The creator hands final steps to the server this many at a time (a fifth
+// of a second at 25 steps a second): watchers follow that close behind.
+const Uint32 UPLOAD_BATCH = 5;
 
 std::string Number(Uint64 value) {
     return std::to_string(static_cast<unsigned long long>(value));
@@ -68,6 +71,9 @@ struct NetSession::Impl {
     void Reconnect(Uint32 now);
     bool ShouldStall() const;
     NetPacket::Window CurrentWindow() const;
+    // The room's creator: hands the final steps not yet sent to the server,
+    // once at least least of them wait.
+    void UploadSteps(Uint32 least);
 
     Config config;
     Platform::NetLink* link;
@@ -106,6 +112,10 @@ struct NetSession::Impl {
     Uint64 stalledFrames;
     bool stalledLastFrame;
     Uint64 hashesMatched;
+    // The room's creator: final steps sent to the server for its watchers.
+    Uint32 stepsUploaded;
+    // How many watch, as the room's server last said.
+    int watchers;
 };
 
 NetSession::Impl::Impl(const Config& config)
@@ -133,10 +143,15 @@ NetSession::Impl::Impl(const Config& config)
       malformed(0),
       stalledFrames(0),
       stalledLastFrame(false),
-      hashesMatched(0) {}
+      hashesMatched(0),
+      stepsUploaded(0),
+      watchers(0) {}
 
 NetSession::Impl::~Impl() {
     if (link != nullptr) {
+        // The last final steps leave before the link closes.
+        UploadSteps(1);
+        Platform::NetFlush(link);
         Platform::NetClose(link);
     }
 }
@@ -252,9 +267,14 @@ void NetSession::Impl::FollowRoom(Uint32 now) {
             roomStage = IN_MATCH;
             path = RELAYED;
             break;
+        case Platform::ROOM_WATCHING:
+            // Only a watcher's link (NetWatch) gets there.
+            break;
     }
+    watchers = state.watchers;
     switch (state.end) {
         case Platform::ROOM_OPEN:
+        case Platform::ROOM_CLOSED:
             break;
         case Platform::ROOM_NO_SUCH_ROOM:
             End(ROOM_NOT_FOUND);
@@ -559,6 +579,7 @@ void NetSession::Impl::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
         if (ending == DIVERGED) {
             SendInputs();
         }
+        UploadSteps(1);
         if (link != nullptr) {
             Platform::NetFlush(link);
         }
@@ -584,7 +605,29 @@ void NetSession::Impl::RunFrame(Uint16 localInput, Uint32 now, NetGame* game) {
     }
     SendInputs();
     CompareHashes(game);
+    UploadSteps(UPLOAD_BATCH);
     Platform::NetFlush(link);
+}
+
+void NetSession::Impl::UploadSteps(Uint32 least) {
+    if (!inRoom || localSide != 0 || link == nullptr) {
+        return;
+    }
+    const Uint32 final = sync.GetFinalSteps();
+    while (final - stepsUploaded >= least && final > stepsUploaded) {
+        RoomPacket packet;
+        packet.kind = RoomPacket::STEPS;
+        packet.firstStep = stepsUploaded;
+        packet.stepCount = static_cast<int>(
+            std::min<Uint32>(final - stepsUploaded, static_cast<Uint32>(RoomPacket::MAX_STEPS)));
+        for (int i = 0; i < packet.stepCount; ++i) {
+            sync.GetInputs(stepsUploaded + static_cast<Uint32>(i), packet.steps[i]);
+        }
+        Uint8 buffer[RoomPacket::MAX_SIZE];
+        const size_t size = packet.Encode(buffer, sizeof(buffer));
+        Platform::NetSendToServer(link, buffer, size);
+        stepsUploaded += static_cast<Uint32>(packet.stepCount);
+    }
 }
 
 // --- The public face --------------------------------------------------------
@@ -720,6 +763,10 @@ Uint64 NetSession::GetMalformedPackets() const {
 
 Uint64 NetSession::GetBytesSent() const {
     return impl->GetBytesSent();
+}
+
+int NetSession::GetWatchers() const {
+    return impl->watchers;
 }
 
 Uint32 NetSession::GetRoundTrip() const {

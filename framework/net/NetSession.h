@@ -231,6 +231,10 @@ public:
     /// is known. Relayed, twice this side's round trip to the server: the
     /// other side's own leg is taken to be as long.
     Uint32 GetRoundTrip() const;
+    /// In a room: how many watch the match (the server tells the players
+    /// whenever it changes); 0 before any does, and outside rooms. The
+    /// room's creator hands the match's final steps to the server for them.
+    int GetWatchers() const;
     /// Frames in which this side held back so as not to run ahead of the other.
     Uint64 GetStalledFrames() const;
     /// State hashes compared with the other side's and found equal.

@@ -106,7 +106,21 @@ bool CodeFits(const char* code) {
 
 bool IsEmptyKind(Uint8 kind) {
     return kind == RoomPacket::RELAY_ASK || kind == RoomPacket::RELAYING ||
-           kind == RoomPacket::DIRECT || kind == RoomPacket::STOPPING;
+           kind == RoomPacket::DIRECT || kind == RoomPacket::STOPPING ||
+           kind == RoomPacket::WATCHING;
+}
+
+bool ReadSteps(Reader* reader, size_t size, RoomPacket* out) {
+    out->firstStep = static_cast<Uint32>(reader->Get(4));
+    out->stepCount = static_cast<int>(reader->Get(1));
+    if (reader->Failed() || out->stepCount < 1 || out->stepCount > RoomPacket::MAX_STEPS) {
+        return false;
+    }
+    for (int i = 0; i < out->stepCount; ++i) {
+        out->steps[i][0] = static_cast<Uint16>(reader->Get(2));
+        out->steps[i][1] = static_cast<Uint16>(reader->Get(2));
+    }
+    return !reader->Failed() && reader->At() == size;
 }
 
 }  // namespace
@@ -121,7 +135,11 @@ RoomPacket::RoomPacket()
       reason(NO_REASON),
       stamp(0),
       payload(nullptr),
-      payloadSize(0) {}
+      payloadSize(0),
+      firstStep(0),
+      stepCount(0),
+      steps{},
+      watchers(0) {}
 
 bool RoomPacket::IsCodeCharacter(char c) {
     if (c >= 'a' && c <= 'z') {
@@ -165,10 +183,12 @@ size_t RoomPacket::Encode(Uint8* buffer, size_t capacity) const {
     writer.Put(kind, 1);
     switch (kind) {
         case CREATE:
-        case JOIN: {
+        case JOIN:
+        case WATCH: {
             const size_t length = strnlen(gameVersion, sizeof(gameVersion));
             if (length == 0 || length > MAX_VERSION_LENGTH ||
-                !CandidatesFit(*this, 0, MAX_CANDIDATES) || (kind == JOIN && !CodeFits(code))) {
+                (kind != WATCH && !CandidatesFit(*this, 0, MAX_CANDIDATES)) ||
+                (kind != CREATE && !CodeFits(code))) {
                 return 0;
             }
             for (size_t i = 0; i < length; ++i) {
@@ -181,12 +201,14 @@ size_t RoomPacket::Encode(Uint8* buffer, size_t capacity) const {
             for (size_t i = 0; i < length; ++i) {
                 writer.Put(static_cast<Uint8>(gameVersion[i]), 1);
             }
-            if (kind == JOIN) {
+            if (kind != CREATE) {
                 for (size_t i = 0; i < CODE_LENGTH; ++i) {
                     writer.Put(static_cast<Uint8>(code[i]), 1);
                 }
             }
-            PutCandidates(&writer, *this);
+            if (kind != WATCH) {
+                PutCandidates(&writer, *this);
+            }
             while (writer.Written() < MIN_REQUEST_SIZE) {
                 writer.Put(0, 1);
             }
@@ -225,10 +247,25 @@ size_t RoomPacket::Encode(Uint8* buffer, size_t capacity) const {
         case ECHOED:
             writer.Put(stamp, 4);
             return writer.Size();
+        case STEPS:
+            if (stepCount < 1 || stepCount > MAX_STEPS) {
+                return 0;
+            }
+            writer.Put(firstStep, 4);
+            writer.Put(static_cast<Uint8>(stepCount), 1);
+            for (int i = 0; i < stepCount; ++i) {
+                writer.Put(steps[i][0], 2);
+                writer.Put(steps[i][1], 2);
+            }
+            return writer.Size();
+        case WATCHERS:
+            writer.Put(watchers, 2);
+            return writer.Size();
         case RELAY_ASK:
         case RELAYING:
         case DIRECT:
         case STOPPING:
+        case WATCHING:
             return writer.Size();
     }
     return 0;
@@ -254,6 +291,19 @@ bool RoomPacket::Decode(const Uint8* data, size_t size, RoomPacket* out) {
                 return false;
             }
             return PaddedToTheEnd(data, size, reader.At());
+        case WATCH:
+            out->kind = WATCH;
+            if (!ReadVersion(&reader, out) || !ReadCode(&reader, out)) {
+                return false;
+            }
+            return PaddedToTheEnd(data, size, reader.At());
+        case STEPS:
+            out->kind = STEPS;
+            return ReadSteps(&reader, size, out);
+        case WATCHERS:
+            out->kind = WATCHERS;
+            out->watchers = static_cast<Uint16>(reader.Get(2));
+            return !reader.Failed() && reader.At() == size;
         case CREATED:
             out->kind = CREATED;
             return ReadCode(&reader, out) && reader.At() == size;

@@ -15,10 +15,17 @@
 //            other side's public address as the server saw it, then its own
 //   REFUSED  reason (1)
 //   RELAY    payload (1 to NetPacket::MAX_SIZE bytes): a match packet
-//   RELAY_ASK, RELAYING, DIRECT, STOPPING: nothing
-//   ECHO     stamp (4): a player's round-trip probe to the server
+//   RELAY_ASK, RELAYING, DIRECT, STOPPING, WATCHING: nothing
+//   ECHO     stamp (4): a player's or watcher's round-trip probe to the server
 //   ECHOED   stamp (4): the ECHO's stamp back
-// CREATE and JOIN are zero-padded up to MIN_REQUEST_SIZE: the server never
+//   WATCH    protocol (2), version length (1), version, code (6): a watcher
+//            asks to follow that room's match
+//   STEPS    first step (4), count (1, 1 to MAX_STEPS), then per step side
+//            0's input (2) and side 1's (2): a run of final steps, from the
+//            room's creator to the server and from the server to watchers
+//   WATCHERS count (2): how many watch, to the room's two players; to a
+//            watcher, 0 says the room closed and no steps follow
+// CREATE, JOIN and WATCH are zero-padded up to MIN_REQUEST_SIZE: the server never
 // answers a stranger with more bytes than he sent (its largest answer to
 // either is a PEER of MAX_PEER_CANDIDATES), so it cannot be used to amplify
 // a forged flood. Encode pads; Decode insists on exactly that size and on
@@ -48,7 +55,11 @@ public:
         DIRECT = 28,
         STOPPING = 29,
         ECHO = 30,
-        ECHOED = 31
+        ECHOED = 31,
+        WATCH = 32,
+        WATCHING = 33,
+        STEPS = 34,
+        WATCHERS = 35
     };
     // Why the server turned a request away; NO_REASON outside REFUSED.
     enum Reason : Uint8 {
@@ -79,6 +90,8 @@ public:
     static constexpr int MAX_PEER_CANDIDATES = MAX_CANDIDATES + 1;
     static constexpr size_t MAX_PAYLOAD = NetPacket::MAX_SIZE;
     static constexpr size_t MIN_REQUEST_SIZE = 2 + 6 * MAX_PEER_CANDIDATES;
+    // Steps in one STEPS packet; it stays within MAX_SIZE.
+    static constexpr int MAX_STEPS = 32;
     // The longest packet: a RELAY with the longest match packet.
     static constexpr size_t MAX_SIZE = 1 + MAX_PAYLOAD;
 
@@ -103,11 +116,11 @@ public:
     static bool IsUsableCandidate(const Candidate& candidate);
 
     Kind kind;
-    // CREATE, JOIN: the game's network protocol and version.
+    // CREATE, JOIN, WATCH: the game's network protocol and version.
     Uint16 protocol;
     // Null-terminated.
     char gameVersion[MAX_VERSION_LENGTH + 1];
-    // JOIN, CREATED: null-terminated, upper case.
+    // JOIN, WATCH, CREATED: null-terminated, upper case.
     char code[CODE_LENGTH + 1];
     // CREATE, JOIN, PEER.
     int candidateCount;
@@ -119,4 +132,11 @@ public:
     // RELAY: the carried match packet, borrowed (see Decode).
     const Uint8* payload;
     size_t payloadSize;
+    // STEPS: steps firstStep to firstStep + stepCount - 1, both sides' inputs
+    // of each ([i][0] side 0, [i][1] side 1).
+    Uint32 firstStep;
+    int stepCount;
+    Uint16 steps[MAX_STEPS][2];
+    // WATCHERS.
+    Uint16 watchers;
 };

@@ -67,6 +67,11 @@ struct NetRoomRequest {
     // not the creator's.
     Uint16 protocol = 0;
     std::string gameVersion;
+    // Watches the room with code instead of playing in it: the server's
+    // WATCHING gives peer 0's CONNECTED event, and each STEPS it sends comes
+    // as a RECEIVED event holding the whole RoomPacket. Nothing is sent to
+    // peer 0.
+    bool watch = false;
     // False skips the direct attempt and asks for the relay at once: a test
     // and diagnostic switch.
     bool tryDirect = true;
@@ -78,7 +83,9 @@ enum NetRoomStage {
     ROOM_WAITING_FOR_PLAYER,
     ROOM_REACHING_PLAYER,
     ROOM_DIRECT,
-    ROOM_RELAYED
+    ROOM_RELAYED,
+    // A watcher taken by the server.
+    ROOM_WATCHING
 };
 // Why a room link gave up; ROOM_OPEN while it has not.
 enum NetRoomEnd {
@@ -88,13 +95,17 @@ enum NetRoomEnd {
     ROOM_SERVER_BUSY,
     ROOM_OTHER_VERSION,
     ROOM_SERVER_LOST,
-    ROOM_SERVER_STOPPING
+    ROOM_SERVER_STOPPING,
+    // A watcher's room closed: its match is over.
+    ROOM_CLOSED
 };
 struct NetRoomState {
     NetRoomStage stage;
     NetRoomEnd end;
     // The room's code, null-terminated; empty until the server made it.
     char code[8];
+    // A player's: how many watch the match, as the server last said.
+    int watchers;
 };
 
 // Opens a room link: one socket on a free port of every interface, which
@@ -105,6 +116,10 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
 // Where a room link stands, as of the last NetPoll. A link that did not
 // come from NetOpenRoom stays ROOM_REACHING_SERVER.
 void NetGetRoomState(NetLink* link, NetRoomState* state);
+
+// Queues a room packet (its wire form) reliably to a room link's match
+// server: the creator's final steps. Nothing when the link has no server.
+void NetSendToServer(NetLink* link, const Uint8* data, size_t size);
 
 // Whether this platform has a network to play on (false in the browser,
 // where NetListen, NetConnect and the datagram sockets fail with

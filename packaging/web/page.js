@@ -5,8 +5,8 @@
 // It gives the game its command line from the page's address: the match
 // server is the one that served the page (its WebSocket is on the same host
 // and port), or ?server=HOST:PORT for a page served elsewhere; ?room=CODE
-// joins that room at once. Once the game has made a room, the notice shows
-// the link that joins it.
+// joins that room at once, ?watch=CODE watches its match. Once the game has
+// made a room, the notice shows the links that join and watch it.
 //
 // For tests and tools it leaves window.quellorLog (the log lines so far) and,
 // once the program has ended, window.quellorExitStatus and the body's
@@ -42,21 +42,29 @@ window.quellorLog = [];
     if (server) {
       args.push('--server', server);
     }
-    var room = query.get('room');
-    if (room !== null) {
-      if (!ROOM_CODE.test(room)) {
-        say('"' + room + '" is not a room code: it has 6 letters and digits (no 0, O, 1 or I).');
+    // ?room=CODE plays in that room, ?watch=CODE watches its match.
+    var asked = [['room', '--online'], ['watch', '--watch']];
+    for (var i = 0; i < asked.length; i++) {
+      var code = query.get(asked[i][0]);
+      if (code === null) {
+        continue;
+      }
+      if (!ROOM_CODE.test(code)) {
+        say('"' + code + '" is not a room code: it has 6 letters and digits (no 0, O, 1 or I).');
         return null;
       }
-      args.push('--online', room.toUpperCase());
+      args.push(asked[i][1], code.toUpperCase());
     }
     return args;
   }
 
-  // The address that joins a room from this page's own server.
-  function roomLink(code) {
+  // The address that joins (what: 'room') or watches ('watch') a room from
+  // this page's own server.
+  function roomLink(what, code) {
     var query = new URLSearchParams(location.search);
-    query.set('room', code);
+    query.delete('room');
+    query.delete('watch');
+    query.set(what, code);
     return location.origin + location.pathname + '?' + query.toString();
   }
 
@@ -65,7 +73,8 @@ window.quellorLog = [];
     console.log(line);
     var made = /^Room code: (\S+)$/.exec(line);
     if (made) {
-      say('Send the other player this link: ' + roomLink(made[1]));
+      say('Send the other player this link: ' + roomLink('room', made[1]) +
+          ' (to watch: ' + roomLink('watch', made[1]) + ')');
     }
   }
 

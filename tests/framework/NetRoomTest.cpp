@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "NetSession.h"
+#include "NetWatch.h"
 #include "RoomPacket.h"
 #include "ServerProcess.h"
 #include "ToyNetGame.h"
@@ -430,6 +431,111 @@ TEST(NetRoomTest, ADesktopLinkPlaysABrowserThroughTheRelayAtOnce) {
             SDL_Delay(1);
         }
         EXPECT_EQ(received, std::vector<Uint8>(fromBrowser.begin() + 1, fromBrowser.end()));
+    }
+}
+
+NetWatch::Config WatchConfig() {
+    NetWatch::Config config;
+    config.protocol = 3;
+    config.gameVersion = "1.2";
+    config.serverSilenceLimit = 20000;
+    return config;
+}
+
+// Takes every step the watcher has, checking each against the creator's.
+void TakeAll(NetWatch* watch, const NetSession& creator, Uint32* mismatches) {
+    Uint16 inputs[2];
+    while (watch->TakeStep(inputs)) {
+        const Uint32 step = watch->GetStepsTaken() - 1;
+        Uint16 played[2];
+        creator.GetInputs(step, played);
+        if (step >= creator.GetFinalSteps() || played[0] != inputs[0] || played[1] != inputs[1]) {
+            ++*mismatches;
+        }
+    }
+}
+
+TEST(NetRoomTest, ALateWatcherGetsEveryFinalStepDirectOrRelayedAndTheMatchsEnd) {
+    for (bool tryDirect : {true, false}) {
+        SCOPED_TRACE(tryDirect ? "direct" : "relayed");
+        test::ServerProcess server;
+        ASSERT_TRUE(server.Start(QUELLOR_SERVER_PROGRAM, {}, 10000));
+        std::unique_ptr<Side> creator(new Side(TestConfig(tryDirect), 31));
+        std::unique_ptr<Side> joiner(new Side(TestConfig(tryDirect), 32));
+        ASSERT_TRUE(creator->session.CreateRoom("127.0.0.1", server.Port(), testTime));
+        ASSERT_TRUE(RunUntil(
+            nullptr, {creator.get()}, [&] { return !creator->session.GetRoomCode().empty(); },
+            1000));
+        const std::string code = creator->session.GetRoomCode();
+        ASSERT_TRUE(joiner->session.JoinRoom("127.0.0.1", server.Port(), code, testTime));
+        ASSERT_TRUE(RunUntil(
+            nullptr, {creator.get(), joiner.get()},
+            [&] { return creator->session.GetFinalSteps() > 200; }, 5000));
+        EXPECT_EQ(creator->session.GetWatchers(), 0);
+
+        NetWatch watch(WatchConfig());
+        NetWatch lost(WatchConfig());
+        ASSERT_TRUE(watch.Open("127.0.0.1", server.Port(), code, testTime));
+        ASSERT_TRUE(lost.Open("127.0.0.1", server.Port(), "ZZZZZZ", testTime));
+        Uint32 mismatches = 0;
+        const auto frame = [&] {
+            watch.Poll(testTime);
+            lost.Poll(testTime);
+            TakeAll(&watch, creator->session, &mismatches);
+        };
+        // The watcher catches up with the players and follows them closely.
+        ASSERT_TRUE(RunUntil(
+            nullptr, {creator.get(), joiner.get()},
+            [&] {
+                frame();
+                // Caught up: within three of the creator's batches of steps.
+                return watch.GetStepsTaken() > 400 &&
+                       creator->session.GetFinalSteps() - watch.GetStepsTaken() <= 15 &&
+                       creator->session.GetWatchers() == 1 && joiner->session.GetWatchers() == 1 &&
+                       lost.GetEnding() != NetWatch::NOT_ENDED;
+            },
+            5000))
+            << "taken " << watch.GetStepsTaken() << ", ending " << watch.GetEnding();
+        EXPECT_TRUE(watch.IsWatching());
+        EXPECT_EQ(lost.GetEnding(), NetWatch::ROOM_NOT_FOUND);
+        EXPECT_FALSE(lost.IsWatching());
+
+        // The joiner leaves; the creator's match ends, it hands over its last
+        // steps, and leaves too: the watcher gets them all, then the end.
+        joiner.reset();
+        ASSERT_TRUE(RunUntil(
+            nullptr, {creator.get()},
+            [&] {
+                frame();
+                return creator->session.GetPhase() == NetSession::ENDED;
+            },
+            5000));
+        for (int settle = 0; settle < 30; ++settle) {
+            testTime += FRAME;
+            creator->Frame();
+            SDL_Delay(1);
+        }
+        const Uint32 played = creator->session.GetFinalSteps();
+        creator.reset();
+        Uint16 inputs[2];
+        const Uint32 start = SDL_GetTicks();
+        while (watch.GetEnding() == NetWatch::NOT_ENDED && SDL_GetTicks() - start < 15000) {
+            watch.Poll(testTime += FRAME);
+            while (watch.TakeStep(inputs)) {
+            }
+            SDL_Delay(2);
+        }
+        EXPECT_EQ(watch.GetEnding(), NetWatch::MATCH_OVER);
+        if (tryDirect) {
+            EXPECT_GE(watch.GetStepsTaken(), played);
+        } else {
+            // Relayed, the server lets the creator go as soon as the joiner
+            // leaves: the steps it plays from the joiner's last inputs after
+            // that (one batch at most) never reach the server.
+            EXPECT_GE(watch.GetStepsTaken() + 5, played);
+        }
+        EXPECT_EQ(mismatches, 0u);
+        EXPECT_EQ(watch.GetMalformedPackets(), 0u);
     }
 }
 

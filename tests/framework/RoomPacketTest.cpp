@@ -166,6 +166,7 @@ TEST(RoomPacketTest, RefusesEveryMalformedPacket) {
         {"echo without its stamp", Bytes{30}},
         {"echo a byte short", Bytes{30, 0, 0, 1}},
         {"echoed with a byte too many", Bytes{31, 0, 0, 0, 1, 0}},
+        {"unknown kind 36", Bytes{36}},
         {"a match packet's kind", with(create, 0, 4)},
         {"create without its padding", cut(create, 14)},
         {"create with a byte too many", grown(create)},
@@ -215,6 +216,90 @@ TEST(RoomPacketTest, RefusesEveryMalformedPacket) {
     RoomPacket out;
     EXPECT_TRUE(Decodes(Bytes(RoomPacket::MAX_SIZE, 27), &out)) << "the largest relay";
     EXPECT_TRUE(Decodes(with(create, 8, 223), &out)) << "the last unicast block";
+}
+
+RoomPacket Steps(Uint32 first, int count) {
+    RoomPacket packet = Simple(RoomPacket::STEPS);
+    packet.firstStep = first;
+    packet.stepCount = count;
+    for (int i = 0; i < count; ++i) {
+        packet.steps[i][0] = static_cast<Uint16>(0x100 + i);
+        packet.steps[i][1] = static_cast<Uint16>(0x8000 | i);
+    }
+    return packet;
+}
+
+TEST(RoomPacketTest, WatchingKindsReadBackAsWrittenAndRefuseTheMalformed) {
+    RoomPacket watch = Request(RoomPacket::WATCH, "1.2", {});
+    ASSERT_TRUE(watch.SetCode("AB23XZ"));
+    const Bytes watchBytes = Encoded(watch);
+    EXPECT_EQ(watchBytes, Padded({32, 0x01, 0x02, 3, '1', '.', '2', 'A', 'B', '2', '3', 'X', 'Z'}));
+    RoomPacket out;
+    ASSERT_TRUE(Decodes(watchBytes, &out));
+    EXPECT_EQ(out.kind, RoomPacket::WATCH);
+    EXPECT_EQ(out.protocol, 0x0102);
+    EXPECT_STREQ(out.gameVersion, "1.2");
+    EXPECT_STREQ(out.code, "AB23XZ");
+
+    const Bytes steps = Encoded(Steps(0x01020304, 2));
+    EXPECT_EQ(steps, (Bytes{34, 1, 2, 3, 4, 2, 1, 0, 0x80, 0, 1, 1, 0x80, 1}));
+    ASSERT_TRUE(Decodes(steps, &out));
+    EXPECT_EQ(out.firstStep, 0x01020304u);
+    ASSERT_EQ(out.stepCount, 2);
+    EXPECT_EQ(out.steps[1][0], 0x101);
+    EXPECT_EQ(out.steps[1][1], 0x8001);
+    const Bytes longest = Encoded(Steps(7, RoomPacket::MAX_STEPS));
+    EXPECT_LE(longest.size(), RoomPacket::MAX_SIZE);
+    ASSERT_TRUE(Decodes(longest, &out));
+    EXPECT_EQ(out.steps[RoomPacket::MAX_STEPS - 1][1], 0x8000 | (RoomPacket::MAX_STEPS - 1));
+
+    RoomPacket watchers = Simple(RoomPacket::WATCHERS);
+    watchers.watchers = 0x0120;
+    EXPECT_EQ(Encoded(watchers), (Bytes{35, 1, 0x20}));
+    ASSERT_TRUE(Decodes(Encoded(watchers), &out));
+    EXPECT_EQ(out.watchers, 0x0120);
+    EXPECT_EQ(Encoded(Simple(RoomPacket::WATCHING)), Bytes{33});
+
+    Bytes tooMany = Encoded(Steps(0, RoomPacket::MAX_STEPS));
+    tooMany[5] = RoomPacket::MAX_STEPS + 1;
+    tooMany.insert(tooMany.end(), 4, 0);
+    Bytes watchWithCandidate = watchBytes;
+    watchWithCandidate[13] = 1;
+    Bytes lowerCode = watchBytes;
+    lowerCode[8] = 'b';
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"watch without its padding", Bytes(watchBytes.begin(), watchBytes.begin() + 13)},
+        {"watch with non-zero padding", watchWithCandidate},
+        {"watch with a lower-case code", lowerCode},
+        {"watch cut in the code", Bytes{32, 0, 1, 1, '1', 'A', 'B'}},
+        {"watching with a byte", Bytes{33, 0}},
+        {"steps without steps", Bytes{34, 0, 0, 0, 0, 0}},
+        {"steps cut in a step", Bytes(steps.begin(), steps.end() - 1)},
+        {"steps with a byte too many",
+         [&] {
+             Bytes b = steps;
+             b.push_back(0);
+             return b;
+         }()},
+        {"steps over the most a packet carries", tooMany},
+        {"steps without a count", Bytes{34, 0, 0, 0, 1}},
+        {"watchers cut short", Bytes{35, 1}},
+        {"watchers with a byte too many", Bytes{35, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Decodes(c.bytes, &out)) << c.what;
+    }
+    Uint8 buffer[RoomPacket::MAX_SIZE];
+    EXPECT_EQ(Steps(0, 0).Encode(buffer, sizeof(buffer)), 0u);
+    RoomPacket overfull = Steps(0, RoomPacket::MAX_STEPS);
+    overfull.stepCount = RoomPacket::MAX_STEPS + 1;
+    EXPECT_EQ(overfull.Encode(buffer, sizeof(buffer)), 0u);
+    RoomPacket badCode = watch;
+    std::strcpy(badCode.code, "AB23X0");
+    EXPECT_EQ(badCode.Encode(buffer, sizeof(buffer)), 0u);
 }
 
 TEST(RoomPacketTest, WritesOnlyWhatItWouldRead) {

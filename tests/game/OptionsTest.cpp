@@ -328,8 +328,8 @@ TEST(OptionsTest, OnlineCreatesOrJoinsARoomOnTheServerGiven) {
         {{"--online", "ABC10O", "--server", "s"}, needsCode + "\"ABC10O\""},
         {{"--online", "ABCDE", "--server", "s"}, needsCode + "\"ABCDE\""},
         {{"--online", "ABCDEFG", "--server", "s"}, needsCode + "\"ABCDEFG\""},
-        {{"--server", "s", "--host"}, "option --server goes with --online"},
-        {{"--join", "box", "--server", "s"}, "option --server goes with --online"},
+        {{"--server", "s", "--host"}, "option --server goes with --online or --watch"},
+        {{"--join", "box", "--server", "s"}, "option --server goes with --online or --watch"},
         {{"--online", "--server", "s:0"},
          "option --server needs HOST or HOST:PORT with a PORT from 1 to 65535, not \"s:0\""},
         {{"--online", "--server", ":24"},
@@ -354,12 +354,42 @@ TEST(OptionsTest, OnlineCreatesOrJoinsARoomOnTheServerGiven) {
     }
 }
 
+TEST(OptionsTest, WatchFollowsARoomOnTheServerGivenAndNothingElse) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseArgs({"--watch", "abc234", "--server", "10.0.0.2:5000"}, &options, &error))
+        << error;
+    EXPECT_EQ(options.watchCode, "ABC234");
+    EXPECT_FALSE(options.online);
+    EXPECT_EQ(options.serverHost, "10.0.0.2");
+    EXPECT_EQ(options.serverPort, 5000u);
+    const std::string excludes =
+        "option --watch excludes --online, --host, --join, --computer and --replay";
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } wrong[] = {
+        {{"--watch", "ABC234", "--online", "--server", "s"}, excludes},
+        {{"--watch", "ABC234", "--host"}, excludes},
+        {{"--watch", "ABC234", "--computer", "--server", "s"}, excludes},
+        {{"--watch", "ABC234", "--replay", "m.qrp"}, excludes},
+        {{"--watch", "ABC10O", "--server", "s"},
+         "option --watch needs a CODE of 6 letters and digits (no 0, O, 1 or I), not \"ABC10O\""},
+        {{"--watch", "--server", "s"}, "option --watch needs a CODE"},
+    };
+    for (const auto& c : wrong) {
+        Options wrongOptions;
+        EXPECT_FALSE(ParseArgs(c.args, &wrongOptions, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(OptionsTest, UsageAndHelpListEveryOption) {
     EXPECT_EQ(Options::Usage(),
               "Usage: quellor [--help] [--version] [--record FILE] [--replay FILE]\n"
               "               [--fullscreen] [--window] [--no-sound] [--redraw-limit N]\n"
               "               [--host [PORT]] [--join [HOST[:PORT]]] [--online [CODE]]\n"
-              "               [--server HOST[:PORT]] [--computer [LEVEL]]\n"
+              "               [--watch CODE] [--server HOST[:PORT]] [--computer [LEVEL]]\n"
               "Try \"quellor --help\" for more.\n");
     const std::string help = Options::Help();
     for (const char* line :
@@ -370,7 +400,8 @@ TEST(OptionsTest, UsageAndHelpListEveryOption) {
           "\n  --no-sound         start", "\n  --redraw-limit N   after",
           "\n  --host [PORT]      wait", "\n  --join [HOST[:PORT]] join",
           "\n                     network\n", "\n  --online [CODE]    play over the internet",
-          "\n  --server HOST[:PORT] the match server of --online",
+          "\n  --watch CODE       watch the match in the room CODE",
+          "\n  --server HOST[:PORT] the match server of --online and --watch",
           "\n  --computer [LEVEL] play alone",
           "\n                     default) or hard. C on the title screen starts it at normal\n"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;

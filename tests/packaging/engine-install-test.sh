@@ -19,7 +19,7 @@ fail() {
     failures=$((failures + 1))
 }
 includes=$prefix/include/quellor-engine
-for public in Framework.h NetGame.h NetSession.h; do
+for public in Framework.h NetGame.h NetSession.h NetWatch.h; do
     [ -f "$includes/$public" ] || fail "no $public in $includes"
 done
 [ -n "$(find "$prefix" -name libquellor-engine.a)" ] || fail "no libquellor-engine.a"

@@ -26,9 +26,26 @@ public:
     void Send(int player, const Uint8* data, size_t size, bool reliable) override {
         sent.push_back({player, Bytes(data, data + size), reliable});
     }
+    void SendCounted(int player, const Uint8* data, size_t size) override {
+        sent.push_back({player, Bytes(data, data + size), true});
+        counted.push_back({player, size});
+    }
     void Drop(int player) override { dropped.insert(player); }
+    // Tells server that every counted packet towards player has gone.
+    void DeliverAll(RoomServer* server, int player) {
+        std::vector<std::pair<int, size_t>> kept;
+        for (const auto& c : counted) {
+            if (c.first == player) {
+                server->Delivered(c.first, c.second);
+            } else {
+                kept.push_back(c);
+            }
+        }
+        counted = kept;
+    }
 
     std::vector<Sent> sent;
+    std::vector<std::pair<int, size_t>> counted;
     std::set<int> dropped;
 };
 
@@ -63,6 +80,9 @@ ServerLimits TestLimits() {
     limits.maxQueuedRelayBytes = 600;
     limits.maxMalformed = 3;
     limits.summaryEveryMs = 10000;
+    limits.maxWatchersPerRoom = 4;
+    limits.maxStoredSteps = 300;
+    limits.watcherStallMs = 5000;
     return limits;
 }
 
@@ -426,6 +446,252 @@ TEST_F(RoomServerTest, CountsRoomsByPathAndTellsEveryoneWhenStopping) {
     EXPECT_EQ(link.dropped.size(), 6u);
     EXPECT_EQ(server.OpenRooms(), 0);
     EXPECT_NE(Log().find("room 222223 closed (server stopping): relayed"), std::string::npos);
+}
+
+// Side 0's and side 1's inputs of step s in the watching tests.
+Uint16 InputOf(Uint32 step, int side) {
+    return static_cast<Uint16>(step * 7 + static_cast<Uint32>(side) * 0x4001);
+}
+
+class WatchTest : public RoomServerTest {
+protected:
+    // The creator (0) hands over the final steps first to first + count - 1.
+    void Final(Uint32 first, int count, int from = 0) {
+        RoomPacket packet = Empty(RoomPacket::STEPS);
+        packet.firstStep = first;
+        packet.stepCount = count;
+        for (int i = 0; i < count; ++i) {
+            packet.steps[i][0] = InputOf(first + static_cast<Uint32>(i), 0);
+            packet.steps[i][1] = InputOf(first + static_cast<Uint32>(i), 1);
+        }
+        Feed(from, packet);
+    }
+    void FinalUpTo(Uint32 end) {
+        for (Uint32 step = 0; step < end; step += 25) {
+            Final(step, static_cast<int>(std::min<Uint32>(25, end - step)));
+        }
+    }
+    // A WATCH from player, fed without the size check of requests: a
+    // watcher's steps may be larger than its WATCH.
+    void Watch(int player, const char* code = "222222", Uint16 protocol = 1) {
+        const RoomPacket packet = Request(RoomPacket::WATCH, code, {}, protocol);
+        Uint8 buffer[RoomPacket::MAX_SIZE];
+        const size_t size = packet.Encode(buffer, sizeof(buffer));
+        ASSERT_GT(size, 0u);
+        server.Received(player, buffer, size, now);
+    }
+    // Appends the steps in inbox to got, checking they run on from it.
+    static void Collect(const std::vector<RoomPacket>& inbox, std::vector<Uint32>* got) {
+        for (const RoomPacket& packet : inbox) {
+            if (packet.kind != RoomPacket::STEPS) {
+                continue;
+            }
+            EXPECT_EQ(packet.firstStep, got->size()) << "steps in order, none twice";
+            for (int i = 0; i < packet.stepCount; ++i) {
+                const Uint32 step = packet.firstStep + static_cast<Uint32>(i);
+                EXPECT_EQ(packet.steps[i][0], InputOf(step, 0)) << "step " << step;
+                EXPECT_EQ(packet.steps[i][1], InputOf(step, 1)) << "step " << step;
+                got->push_back(step);
+            }
+        }
+    }
+    std::vector<RoomPacket::Kind> Kinds(const std::vector<RoomPacket>& inbox) {
+        std::vector<RoomPacket::Kind> kinds;
+        for (const RoomPacket& packet : inbox) {
+            kinds.push_back(packet.kind);
+        }
+        return kinds;
+    }
+    Uint16 WatchersTold(int player) {
+        const RoomPacket packet = Only(player);
+        EXPECT_EQ(packet.kind, RoomPacket::WATCHERS);
+        return packet.watchers;
+    }
+};
+
+TEST_F(WatchTest, ALateWatcherGetsEveryStepFromZeroPacedByItsQueueThenTheLiveOnes) {
+    Pair();
+    FinalUpTo(200);
+    server.Connected(2, HOME_C, 7000, now);
+    Watch(2);
+    std::vector<RoomPacket> inbox = Inbox(2);
+    ASSERT_FALSE(inbox.empty());
+    EXPECT_EQ(inbox[0].kind, RoomPacket::WATCHING);
+    std::vector<Uint32> got;
+    Collect(inbox, &got);
+    // 600 queued bytes hold four full STEPS (134 bytes each): the rest waits.
+    EXPECT_EQ(got.size(), 4u * RoomPacket::MAX_STEPS);
+    EXPECT_TRUE(server.WatchersWaiting());
+    server.FeedWatchers();
+    EXPECT_TRUE(Inbox(2).empty()) << "nothing more before the queue empties";
+    for (int turn = 0; turn < 10 && got.size() < 200; ++turn) {
+        link.DeliverAll(&server, 2);
+        server.FeedWatchers();
+        Collect(Inbox(2), &got);
+    }
+    EXPECT_EQ(got.size(), 200u);
+    EXPECT_FALSE(server.WatchersWaiting());
+
+    // Caught up: new steps go on as they come; a creator's repeat of steps
+    // already kept adds nothing.
+    Final(190, 15);
+    Collect(Inbox(2), &got);
+    EXPECT_EQ(got.size(), 205u);
+    EXPECT_EQ(WatchersTold(0), 1);
+    EXPECT_EQ(WatchersTold(1), 1);
+    EXPECT_TRUE(link.dropped.empty());
+}
+
+TEST_F(WatchTest, RefusesWatchersWithTheirReasonAndTakesNoMoreThanTheLimit) {
+    Pair();
+    for (int watcher = 2; watcher < 9; ++watcher) {
+        server.Connected(watcher, HOME_C + static_cast<Uint32>(watcher), 7000, now);
+    }
+    Watch(2, "22222Z");
+    EXPECT_EQ(RefusalOf(2), RoomPacket::NO_SUCH_ROOM);
+    Watch(2, "222222", 2);
+    EXPECT_EQ(RefusalOf(2), RoomPacket::VERSION);
+    for (int watcher = 2; watcher < 6; ++watcher) {
+        Watch(watcher);
+        EXPECT_EQ(Only(watcher).kind, RoomPacket::WATCHING);
+    }
+    Watch(6);
+    EXPECT_EQ(RefusalOf(6), RoomPacket::ROOM_FULL);
+    EXPECT_EQ(server.Watchers(), 4);
+    // One leaves: a place opens.
+    server.Disconnected(3, now);
+    Watch(6);
+    EXPECT_EQ(Only(6).kind, RoomPacket::WATCHING);
+    EXPECT_EQ(server.ConnectedPlayers(), 8) << "players and watchers are connections";
+    EXPECT_EQ(server.Counts().rooms, 1);
+    EXPECT_TRUE(link.dropped.empty());
+}
+
+TEST_F(WatchTest, WatchersAreNotPlayersAndTheirInputIsMisbehaviour) {
+    server.Connected(0, HOME_A, 5000, now);
+    server.Connected(1, HOME_B, 6000, now);
+    server.Connected(2, HOME_C, 7000, now);
+    Feed(0, Request(RoomPacket::CREATE));
+    ASSERT_EQ(Only(0).kind, RoomPacket::CREATED);
+    // Watching a room still waiting for its second player does not fill it.
+    Watch(2);
+    EXPECT_EQ(Only(2).kind, RoomPacket::WATCHING);
+    EXPECT_EQ(WatchersTold(0), 1);
+    Feed(1, Request(RoomPacket::JOIN, "222222"));
+    EXPECT_EQ(Only(1).kind, RoomPacket::PEER);
+    EXPECT_EQ(Only(0).kind, RoomPacket::PEER);
+    Feed(0, Empty(RoomPacket::RELAY_ASK));
+    Inbox(0);
+    Inbox(1);
+
+    // Only the creator hands over steps; the joiner's are refused.
+    Final(0, 4, 1);
+    EXPECT_EQ(stats.MalformedTotal(), 1u);
+    EXPECT_TRUE(Inbox(2).empty());
+    // Its round-trip probes are answered, as a player's are.
+    RoomPacket echo = Empty(RoomPacket::ECHO);
+    echo.stamp = 77;
+    Feed(2, echo);
+    const RoomPacket echoed = Only(2);
+    EXPECT_EQ(echoed.kind, RoomPacket::ECHOED);
+    EXPECT_EQ(echoed.stamp, 77u);
+    EXPECT_EQ(stats.MalformedTotal(), 1u);
+    // A watcher may not play, relay nor hand over steps.
+    EXPECT_EQ(server.Received(2, Relay(20).data(), 20, now), -1);
+    Final(0, 4, 2);
+    EXPECT_EQ(link.dropped.count(2), 0u);
+    Feed(2, Request(RoomPacket::JOIN, "222222"));
+    EXPECT_EQ(link.dropped.count(2), 1u) << "three misbehaviours let it go";
+    EXPECT_EQ(stats.MalformedTotal(), 4u);
+    // The players' relay never noticed.
+    EXPECT_EQ(Feed(0, Relay(30)), 1);
+    EXPECT_EQ(link.dropped.count(0) + link.dropped.count(1), 0u);
+}
+
+TEST_F(WatchTest, PlayersHearTheCountAndWatchersHearTheRoomClose) {
+    Pair();
+    server.Connected(2, HOME_C, 7000, now);
+    server.Connected(3, HOME_C, 7001, now);
+    Watch(2);
+    Watch(3);
+    EXPECT_EQ(Kinds(Inbox(0)),
+              (std::vector<RoomPacket::Kind>{RoomPacket::WATCHERS, RoomPacket::WATCHERS}));
+    Inbox(1);
+    Inbox(2);
+    Inbox(3);
+    server.Disconnected(2, now);
+    EXPECT_EQ(WatchersTold(0), 1);
+    EXPECT_EQ(WatchersTold(1), 1);
+    EXPECT_EQ(server.Watchers(), 1);
+
+    // Both players gone: the room closes, its watcher hears so and goes.
+    server.Disconnected(0, now);
+    EXPECT_TRUE(Inbox(1).empty()) << "the count did not change";
+    server.Disconnected(1, now);
+    const RoomPacket closed = Only(3);
+    EXPECT_EQ(closed.kind, RoomPacket::WATCHERS);
+    EXPECT_EQ(closed.watchers, 0);
+    EXPECT_EQ(link.dropped.count(3), 1u);
+    EXPECT_EQ(server.Watchers(), 0);
+    EXPECT_EQ(server.OpenRooms(), 0);
+}
+
+TEST_F(WatchTest, AWatcherThatStopsTakingStepsIsLetGoAndHoldsUpNobody) {
+    Pair();
+    Feed(0, Empty(RoomPacket::RELAY_ASK));
+    server.Connected(2, HOME_C, 7000, now);
+    server.Connected(3, HOME_C, 7001, now);
+    Watch(2);
+    Watch(3);
+    FinalUpTo(250);
+    server.Tick(now);
+    // Watcher 3 takes what it gets; watcher 2 never does.
+    std::vector<Uint32> got;
+    for (int turn = 0; turn < 10; ++turn) {
+        now += 1000;
+        server.Tick(now);
+        EXPECT_EQ(Feed(0, Relay(40)), 1) << "the players relay on";
+        EXPECT_EQ(Feed(1, Relay(40)), 0);
+        server.Delivered(0, 40);
+        server.Delivered(1, 40);
+        link.DeliverAll(&server, 3);
+        server.FeedWatchers();
+        Collect(Inbox(3), &got);
+    }
+    EXPECT_EQ(got.size(), 250u);
+    EXPECT_EQ(link.dropped.count(2), 1u);
+    EXPECT_EQ(link.dropped.count(3), 0u);
+    EXPECT_EQ(link.dropped.count(0) + link.dropped.count(1), 0u);
+    EXPECT_EQ(server.Watchers(), 1);
+}
+
+TEST_F(WatchTest, ARoomThatKeptAllItMayTakesNoMoreWatchersAndLetsItsOwnGoOnceServed) {
+    Pair();
+    server.Connected(2, HOME_C, 7000, now);
+    server.Connected(3, HOME_C, 7001, now);
+    Watch(2);
+    FinalUpTo(320);
+    EXPECT_NE(Log().find("room 222222 kept 300 steps: it takes no more watchers"),
+              std::string::npos);
+    std::vector<Uint32> got;
+    for (int turn = 0; turn < 10 && link.dropped.count(2) == 0; ++turn) {
+        Collect(Inbox(2), &got);
+        link.DeliverAll(&server, 2);
+        server.FeedWatchers();
+    }
+    std::vector<RoomPacket> last = Inbox(2);
+    Collect(last, &got);
+    EXPECT_EQ(got.size(), 300u);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().kind, RoomPacket::WATCHERS);
+    EXPECT_EQ(last.back().watchers, 0);
+    EXPECT_EQ(link.dropped.count(2), 1u);
+    Watch(3);
+    EXPECT_EQ(RefusalOf(3), RoomPacket::ROOM_FULL);
+    // A gap in the creator's steps is misbehaviour, not a hole in the store.
+    const Uint64 before = stats.MalformedTotal();
+    Final(400, 2);
+    EXPECT_EQ(stats.MalformedTotal(), before + 1);
 }
 
 }  // namespace

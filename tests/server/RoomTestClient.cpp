@@ -91,6 +91,37 @@ bool RoomTestClient::Receive(Received* out, Uint32 timeoutMs) {
     return false;
 }
 
+bool RoomTestClient::Poll(Received* out) {
+    ENetEvent event;
+    while (enet_host_service(host, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            connected = false;
+            return false;
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            out->bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+            out->reliable = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+            enet_packet_destroy(event.packet);
+            return RoomPacket::Decode(out->bytes.data(), out->bytes.size(), &out->packet);
+        }
+    }
+    return false;
+}
+
+bool RoomTestClient::Drain(Uint32 timeoutMs) {
+    ENetEvent event;
+    for (Uint32 waited = 0; waited <= timeoutMs; waited += STEP_MS) {
+        if (enet_list_empty(&server->outgoingCommands) &&
+            enet_list_empty(&server->sentReliableCommands)) {
+            return true;
+        }
+        if (enet_host_service(host, &event, STEP_MS) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+            enet_packet_destroy(event.packet);
+        }
+    }
+    return false;
+}
+
 bool RoomTestClient::AwaitDisconnect(Uint32 timeoutMs) {
     ENetEvent event;
     for (Uint32 waited = 0; waited <= timeoutMs; waited += STEP_MS) {

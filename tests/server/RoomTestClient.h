@@ -35,6 +35,13 @@ public:
     // Waits for the next packet from the server; false when none came in
     // time or it did not decode.
     bool Receive(Received* out, Uint32 timeoutMs);
+    // The next packet already here, without waiting; false when none is
+    // (or it did not decode). Lets one thread serve many clients.
+    bool Poll(Received* out);
+    // Serves the connection until every reliable packet sent has been
+    // acknowledged; false when that takes longer than timeoutMs. What
+    // arrives meanwhile is dropped.
+    bool Drain(Uint32 timeoutMs);
     // Waits for the server to disconnect this client.
     bool AwaitDisconnect(Uint32 timeoutMs);
 

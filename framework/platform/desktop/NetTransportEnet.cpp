@@ -289,6 +289,12 @@ void SendRequest(NetLink* link) {
     packet.kind = room.request.create ? RoomPacket::CREATE : RoomPacket::JOIN;
     packet.protocol = room.request.protocol;
     packet.SetGameVersion(room.request.gameVersion.c_str());
+    if (room.request.watch) {
+        packet.kind = RoomPacket::WATCH;
+        packet.SetCode(room.request.code.c_str());
+        SendRoomPacket(room.server, packet, true);
+        return;
+    }
     if (!room.request.create) {
         packet.SetCode(room.request.code.c_str());
     }
@@ -354,7 +360,8 @@ void TryDirect(NetLink* link, const RoomPacket& packet) {
     }
 }
 
-void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
+void HandleServerPacket(NetLink* link, const RoomPacket& decoded) {
+    const RoomPacket& packet = decoded;
     Room& room = *link->room;
     switch (packet.kind) {
         case RoomPacket::CREATED:
@@ -411,6 +418,20 @@ void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
                 room.state.stage = ROOM_RELAYED;
             }
             break;
+        case RoomPacket::WATCHING:
+            if (room.request.watch && room.state.stage == ROOM_REACHING_SERVER) {
+                room.state.stage = ROOM_WATCHING;
+                room.announce = true;
+            }
+            break;
+        case RoomPacket::WATCHERS:
+            if (room.state.stage == ROOM_WATCHING) {
+                // To a watcher, the room closed.
+                End(&room, ROOM_CLOSED);
+            } else {
+                room.state.watchers = decoded.watchers;
+            }
+            break;
         case RoomPacket::STOPPING:
             // A direct match no longer needs the server.
             if (room.state.stage != ROOM_DIRECT) {
@@ -453,7 +474,11 @@ bool HandleRoomEvent(NetLink* link, const ENetEvent& in, NetEvent* event) {
             Remove(&room.opened, peer);
             if (peer == room.server) {
                 room.server = nullptr;
-                if (room.state.stage == ROOM_RELAYED) {
+                if (room.state.stage == ROOM_WATCHING) {
+                    // After WATCHERS 0 this is the room closing, else a loss.
+                    End(&room, ROOM_SERVER_LOST);
+                }
+                if (room.state.stage == ROOM_RELAYED || room.state.stage == ROOM_WATCHING) {
                     event->type = NetEvent::DISCONNECTED;
                     return true;
                 }
@@ -487,6 +512,13 @@ bool HandleRoomEvent(NetLink* link, const ENetEvent& in, NetEvent* event) {
         return false;
     }
     if (peer == room.server) {
+        if (decoded.kind == RoomPacket::STEPS && room.state.stage == ROOM_WATCHING) {
+            link->received = packet.release();
+            event->type = NetEvent::RECEIVED;
+            event->data = link->received->data;
+            event->size = link->received->dataLength;
+            return true;
+        }
         if (decoded.kind == RoomPacket::RELAY) {
             // Unreliable ones may overtake RELAYING, and the other side
             // may relay while this one still holds its direct path.
@@ -586,7 +618,8 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
     room.state.stage = ROOM_REACHING_SERVER;
     room.state.end = ROOM_OPEN;
     std::memset(room.state.code, 0, sizeof(room.state.code));
-    if (!request.create) {
+    room.state.watchers = 0;
+    if (!request.create || request.watch) {
         std::strncpy(room.state.code, request.code.c_str(), sizeof(room.state.code) - 1);
         room.tag = TagOf(room.state.code);
     }
@@ -601,6 +634,18 @@ void NetGetRoomState(NetLink* link, NetRoomState* state) {
     state->stage = ROOM_REACHING_SERVER;
     state->end = ROOM_OPEN;
     state->code[0] = '\0';
+    state->watchers = 0;
+}
+
+void NetSendToServer(NetLink* link, const Uint8* data, size_t size) {
+    if (link->room == nullptr || link->room->server == nullptr ||
+        link->room->server->state != ENET_PEER_STATE_CONNECTED) {
+        return;
+    }
+    ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(link->room->server, 1, packet) != 0) {
+        enet_packet_destroy(packet);
+    }
 }
 
 bool NetPoll(NetLink* link, NetEvent* event) {

@@ -127,10 +127,12 @@ void SendRoomPacket(NetLink* link, const RoomPacket& packet) {
 
 void SendRequest(NetLink* link) {
     RoomPacket packet;
-    packet.kind = link->request.create ? RoomPacket::CREATE : RoomPacket::JOIN;
+    packet.kind = link->request.watch    ? RoomPacket::WATCH
+                  : link->request.create ? RoomPacket::CREATE
+                                         : RoomPacket::JOIN;
     packet.protocol = link->request.protocol;
     packet.SetGameVersion(link->request.gameVersion.c_str());
-    if (!link->request.create) {
+    if (!link->request.create || link->request.watch) {
         packet.SetCode(link->request.code.c_str());
     }
     packet.candidateCount = 0;
@@ -192,6 +194,20 @@ void HandleServerPacket(NetLink* link, const RoomPacket& packet) {
                 (state.stage == ROOM_REACHING_SERVER && !link->request.create)) {
                 state.stage = ROOM_RELAYED;
                 link->announce = true;
+            }
+            break;
+        case RoomPacket::WATCHING:
+            if (link->request.watch && state.stage == ROOM_REACHING_SERVER) {
+                state.stage = ROOM_WATCHING;
+                link->announce = true;
+            }
+            break;
+        case RoomPacket::WATCHERS:
+            if (state.stage == ROOM_WATCHING) {
+                // To a watcher, the room closed.
+                End(link, ROOM_CLOSED);
+            } else {
+                state.watchers = packet.watchers;
             }
             break;
         case RoomPacket::REFUSED:
@@ -272,8 +288,9 @@ NetLink* NetOpenRoom(const std::string& server, Uint16 port, const NetRoomReques
     link->request = request;
     link->state.stage = ROOM_REACHING_SERVER;
     link->state.end = ROOM_OPEN;
+    link->state.watchers = 0;
     std::memset(link->state.code, 0, sizeof(link->state.code));
-    if (!request.create) {
+    if (!request.create || request.watch) {
         std::strncpy(link->state.code, request.code.c_str(), sizeof(link->state.code) - 1);
     }
     emscripten_websocket_set_onopen_callback(socket, link, OnOpen);
@@ -320,6 +337,14 @@ bool NetPoll(NetLink* link, NetEvent* event) {
             TakeEchoed(link, packet.stamp, now);
             continue;
         }
+        if (packet.kind == RoomPacket::STEPS) {
+            if (link->state.stage != ROOM_WATCHING) {
+                continue;
+            }
+            // A watcher's steps: the whole packet, as the desktop's link gives it.
+            SetEvent(event, NetEvent::RECEIVED, message.data(), message.size());
+            return true;
+        }
         if (packet.kind == RoomPacket::RELAY) {
             if (link->state.stage != ROOM_RELAYED) {
                 continue;
@@ -332,7 +357,11 @@ bool NetPoll(NetLink* link, NetEvent* event) {
     }
     // The socket's end, once everything that came before it is out.
     if (link->closed) {
-        if (link->state.stage == ROOM_RELAYED) {
+        if (link->state.stage == ROOM_WATCHING) {
+            // After WATCHERS 0 this is the room closing, else a loss.
+            End(link, ROOM_SERVER_LOST);
+        }
+        if (link->state.stage == ROOM_RELAYED || link->state.stage == ROOM_WATCHING) {
             if (!link->lostAnnounced) {
                 link->lostAnnounced = true;
                 SetEvent(event, NetEvent::DISCONNECTED, nullptr, 0);
@@ -355,6 +384,10 @@ void NetSend(NetLink* link, int peer, const Uint8* data, size_t size, bool) {
     packet.payload = data;
     packet.payloadSize = size;
     SendRoomPacket(link, packet);
+}
+
+void NetSendToServer(NetLink* link, const Uint8* data, size_t size) {
+    SendMessage(link, data, size);
 }
 
 bool NetAvailable() {
