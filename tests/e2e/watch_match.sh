@@ -32,43 +32,21 @@ case $mode in
     *) fail "unknown mode $mode" ;;
 esac
 
-timeout -k 10 "$WAIT_GAME" "$server" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-harness_pids+=("$server_pid")
-deadline=$((SECONDS + WAIT_STEP))
-until grep -qE 'listening on UDP port [0-9]+' "$work/server.log"; do
-    kill -0 "$server_pid" 2>/dev/null || fail "quellor-server ended: $(cat "$work/server.log")"
-    [ $SECONDS -lt $deadline ] || fail "quellor-server did not say its port"
-    sleep 0.1
-done
-server_port=$(grep -oE 'listening on UDP port [0-9]+' "$work/server.log" | grep -oE '[0-9]+$')
-at="127.0.0.1:$server_port"
+start_server "$server"
+at=$server_at
 
-start_side() {
-    local side=$1
-    shift
-    on "$side" start_xvfb
-    on "$side" copy_data "$data"
-    on "$side" start_game "$program" --redraw-limit 25 "$@"
-    on "$side" find_window '^Quellor'
-}
-
-ROUND_RE='Round over after [0-9]+ steps: player [12] has won, scores [0-9]+:[0-9]+, state hash [0-9a-f]{16}!'
-CODE_RE='Room code: [2-9A-HJ-NP-Z]{6}'
-
-start_side host --online --server "$at"
+start_side host "$program" "$data" --online --server "$at"
 on host enter_game
-on host wait_for_log_re "$CODE_RE" 1
-code=$(grep -xE -- "$CODE_RE" "$work/host/out" | head -n 1 | cut -d' ' -f3)
-echo "room code: $code"
-start_side join --online "$code" --server "$at"
+read_room_code host
+code=$room_code
+start_side join "$program" "$data" --online "$code" --server "$at"
 on join enter_game
 on host wait_for_log "Player 2 has joined: the match begins!" 1
 on join wait_for_log "Joined as player 2: the match begins!" 1
 
 # The match is under way when the watcher comes: it starts from step 0.
 sleep 3
-start_side watch --watch "$code" --server "$at"
+start_side watch "$program" "$data" --watch "$code" --server "$at"
 on watch enter_game
 on watch wait_for_log "Watching room $code on $at!" 1
 on watch wait_for_log_re 'Caught up with the players at step [0-9]+!' 1
@@ -77,17 +55,11 @@ caught=$(grep -oE 'Caught up with the players at step [0-9]+' "$work/watch/out" 
 on host wait_for_log "Watchers: 1" 1
 on join wait_for_log "Watchers: 1" 1
 
-deadline=$((SECONDS + 3 * WAIT_STEP))
-until on host log_reaches_re "$ROUND_RE" 1; do
-    [ $SECONDS -lt $deadline ] || fail "round not won within $((3 * WAIT_STEP)) s of shooting"
-    on join press Control_L
-done
-on join wait_for_log_re "$ROUND_RE" 1 $((2 * WAIT_STEP))
+fire_until_round join 1
+same_round_line 1
 on watch wait_for_log_re "$ROUND_RE" 1 $((2 * WAIT_STEP))
-host_line=$(grep -xE -- "$ROUND_RE" "$work/host/out" | head -n 1)
-join_line=$(grep -xE -- "$ROUND_RE" "$work/join/out" | head -n 1)
+host_line=$round_line
 watch_line=$(grep -xE -- "$ROUND_RE" "$work/watch/out" | head -n 1)
-[ "$host_line" = "$join_line" ] || fail "the players' rounds differ: \"$host_line\" / \"$join_line\""
 [ "$host_line" = "$watch_line" ] || fail "the watcher's round differs: \"$host_line\" / \"$watch_line\""
 echo "round on all three: $host_line"
 

@@ -11,6 +11,9 @@
   both are the same but for the texts, which each draws with its own fonts.
   The desktop leaves; the page says that player 2 has left, and its match
   closes with the relayed path and a measured round trip.
+  A page with ?watch=CODE then plays the match from its start to the same
+  round line and picture (but for the score bar, which says who watches),
+  and the players hear of it.
 - two browsers: one creates a room on the title screen, the other opens the
   page with ?room= and a code of no room (refused in words), then with
   ?room=CODE; the same duel and checks, the screenshots the same
@@ -379,7 +382,7 @@ def duel(creator, joiner, fire):
 
 def browser_against_desktop(site, program, server_program, data, scratch, checks):
     server = Server(server_program, site, scratch)
-    page = desktop = None
+    page = desktop = watcher = None
     try:
         page = Page(scratch, "page")
         page.open(server.url())
@@ -390,8 +393,8 @@ def browser_against_desktop(site, program, server_program, data, scratch, checks
                      "O and N on the page's title create a room on the server that served it",
                      "room %s, log %r" % (code, page.lines()[-5:]))
         notice = page.browser.evaluate("document.getElementById('notice').textContent")
-        checks.check(notice.endswith("/?room=" + code), "the page shows the link that joins",
-                     repr(notice))
+        checks.check("/?room=%s " % code in notice and "/?watch=%s)" % code in notice,
+                     "the page shows the links that join and watch", repr(notice))
 
         desktop = DesktopGame(program, data, scratch, ["--online", code, "--server", at])
         desktop.enter_game()
@@ -402,6 +405,22 @@ def browser_against_desktop(site, program, server_program, data, scratch, checks
 
         duel(page, desktop, lambda: desktop.press("Control_L"))
         same_round(checks, "browser against desktop", page, desktop, TEXT_ROWS)
+
+        # A page opened with ?watch=CODE once the round is over plays the
+        # match's steps from its start to the same round's end.
+        watcher = Page(scratch, "watcher")
+        watcher.open(server.url("?watch=" + code))
+        watcher.enter_game()
+        watched = wait(lambda: watcher.matching(ROUND_RE), "the watcher's round line", DUEL_LIMIT)
+        checks.check(watched[:1] == page.matching(ROUND_RE)[:1] and
+                     eventually(lambda: page.count("Watchers: 1") >= 1, STEP_LIMIT),
+                     "?watch=CODE plays the match to the same round; the players hear of it",
+                     "%r / %r" % (watched, page.matching(ROUND_RE)))
+        # The score bar says who watches and who is watched.
+        differ = differing_pixels(page.screenshot(), watcher.screenshot(),
+                                  OWN_PLAYER_ROWS + [(565, 600)])
+        checks.check(differ == 0, "the watching page's screen is the players'",
+                     "%s pixels differ" % differ)
 
         desktop.press_until("Escape", lambda: desktop.game.poll() is not None,
                             "Escape to end the desktop game")
@@ -416,7 +435,7 @@ def browser_against_desktop(site, program, server_program, data, scratch, checks
                      "the desktop leaves, the page says so and closes its match with the "
                      "relayed path and a round trip", "%r" % lines[-4:])
     finally:
-        for part in (page, desktop, server):
+        for part in (page, desktop, watcher, server):
             if part is not None:
                 part.close()
 
