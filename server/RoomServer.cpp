@@ -248,22 +248,30 @@ void RoomServer::Create(int player, const RoomPacket& packet, Uint32 now) {
     Send(player, created);
 }
 
-void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
+int RoomServer::RequestedRoom(int player, const RoomPacket& packet, Uint32 now) {
     Player& p = players[player];
     if (p.room >= 0) {
         Misbehaved(player);
-        return;
+        return -1;
     }
     p.lastRequest = now;
     if (!joins.Allow(p.address.host, now)) {
         Refuse(player, RoomPacket::TOO_MANY_REQUESTS);
-        return;
+        return -1;
     }
     const int room = codes.Find(packet.code);
     if (room < 0) {
         Refuse(player, RoomPacket::NO_SUCH_ROOM);
+    }
+    return room;
+}
+
+void RoomServer::Join(int player, const RoomPacket& packet, Uint32 now) {
+    const int room = RequestedRoom(player, packet, now);
+    if (room < 0) {
         return;
     }
+    Player& p = players[player];
     Room& r = rooms[room];
     if (r.state != WAITING) {
         Refuse(player, RoomPacket::ROOM_FULL);
@@ -350,22 +358,16 @@ void RoomServer::Delivered(int player, size_t size) {
 }
 
 void RoomServer::Watch(int player, const RoomPacket& packet, Uint32 now) {
+    const int room = RequestedRoom(player, packet, now);
+    if (room < 0) {
+        return;
+    }
     Player& p = players[player];
-    if (p.room >= 0) {
-        Misbehaved(player);
-        return;
-    }
-    p.lastRequest = now;
-    if (!joins.Allow(p.address.host, now)) {
-        Refuse(player, RoomPacket::TOO_MANY_REQUESTS);
-        return;
-    }
-    const int room = codes.Find(packet.code);
-    if (room < 0 || rooms[room].players[0] < 0 || players[rooms[room].players[0]].leaving) {
+    Room& r = rooms[room];
+    if (r.players[0] < 0 || players[r.players[0]].leaving) {
         Refuse(player, RoomPacket::NO_SUCH_ROOM);
         return;
     }
-    Room& r = rooms[room];
     if (r.protocol != packet.protocol || std::strcmp(r.gameVersion, packet.gameVersion) != 0) {
         Refuse(player, RoomPacket::VERSION);
         return;

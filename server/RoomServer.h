@@ -122,6 +122,10 @@ private:
     };
 
     void Create(int player, const RoomPacket& packet, Uint32 now);
+    // The room a JOIN or WATCH names, once its sender may ask (in no room,
+    // within its rate of tries) and the code is a room's; -1 otherwise, the
+    // sender refused or counted as misbehaving.
+    int RequestedRoom(int player, const RoomPacket& packet, Uint32 now);
     void Join(int player, const RoomPacket& packet, Uint32 now);
     void AskRelay(int player, Uint32 now);
     void StartRelay(int room, Uint32 now);
