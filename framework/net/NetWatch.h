@@ -49,7 +49,9 @@ public:
         MATCH_OVER         ///< The room closed: every step of the match has come.
     };
 
+    /// A watcher that has not yet asked for a room. The config is copied.
     explicit NetWatch(const Config& config);
+    /// Closes the link, if any.
     ~NetWatch();
     NetWatch(const NetWatch&) = delete;             ///< Not copyable: it owns a link.
     NetWatch& operator=(const NetWatch&) = delete;  ///< Not copyable: it owns a link.
