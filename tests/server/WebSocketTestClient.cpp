@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +53,9 @@ int OpenTcp(Uint16 port, Uint32 timeoutMs, const std::string& local = std::strin
         close(fd);
         return -1;
     }
+    // As browsers do: a small frame goes out at once, not after the last one's ack.
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     return fd;
 }
 
