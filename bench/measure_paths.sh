@@ -47,7 +47,7 @@ in_ns "$NETNS_ID-net" timeout -k 5 $((seconds * 8 + 120)) "$server_bin" --port "
     --web-port "$port" >"$work/server.out" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 50); do
-    grep -q 'listening\|Listening\|port' "$work/server.out" 2>/dev/null && break
+    grep -q 'listening on UDP port' "$work/server.out" 2>/dev/null && break
     kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.out" >&2; exit 1; }
     sleep 0.1
 done

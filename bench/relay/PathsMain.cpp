@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +145,10 @@ private:
         if (got < 0) {
             return true;
         }
+        // Whole milliseconds from the one now is in, as UdpRelay holds a
+        // datagram, so that both paths wait alike.
         std::uniform_int_distribution<Uint32> extra(0, jitter);
-        lastDue = std::max(lastDue, NowMs() + delay + extra(random));
+        lastDue = std::max(lastDue, std::floor(NowMs()) + delay + extra(random));
         queue.push_back(Chunk{lastDue, std::vector<Uint8>(bytes, bytes + got)});
         return true;
     }
