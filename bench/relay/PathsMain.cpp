@@ -491,10 +491,15 @@ int main(int argc, char* argv[]) {
         Uint8 buffer[RoomPacket::MAX_SIZE];
         if (!proxy.Open(settings.serverHost, settings.webPort, settings.delay, settings.jitter,
                         settings.seed + 1) ||
-            !webB.Connect(proxy.GetPort(), SETUP_MS) ||
-            !webB.SendBinary(
-                std::vector<Uint8>(buffer, buffer + join.Encode(buffer, sizeof(buffer))))) {
+            !webB.Connect(proxy.GetPort(), SETUP_MS)) {
             std::fprintf(stderr, "relay-paths: no WebSocket player\n");
+            return 1;
+        }
+        // As a browser's: each frame goes out at once.
+        webB.SendAtOnce();
+        if (!webB.SendBinary(
+                std::vector<Uint8>(buffer, buffer + join.Encode(buffer, sizeof(buffer))))) {
+            std::fprintf(stderr, "relay-paths: the WebSocket player cannot join\n");
             return 1;
         }
         // The server relays at once and says so to both.

@@ -53,9 +53,6 @@ int OpenTcp(Uint16 port, Uint32 timeoutMs, const std::string& local = std::strin
         close(fd);
         return -1;
     }
-    // As browsers do: a small frame goes out at once, not after the last one's ack.
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     return fd;
 }
 
@@ -115,6 +112,11 @@ bool WebSocketTestClient::ConnectTcp(Uint16 port, Uint32 timeoutMs) {
 
 void WebSocketTestClient::ShrinkReceiveBuffer(int bytes) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+}
+
+void WebSocketTestClient::SendAtOnce() {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 }
 
 bool WebSocketTestClient::Connect(Uint16 port, Uint32 timeoutMs, const std::string& path,
