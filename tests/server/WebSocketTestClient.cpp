@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,6 +112,11 @@ bool WebSocketTestClient::ConnectTcp(Uint16 port, Uint32 timeoutMs) {
 
 void WebSocketTestClient::ShrinkReceiveBuffer(int bytes) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+}
+
+void WebSocketTestClient::SendAtOnce() {
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 }
 
 bool WebSocketTestClient::Connect(Uint16 port, Uint32 timeoutMs, const std::string& path,

@@ -38,6 +38,9 @@ public:
     // Makes the kernel's receive buffer small (before ConnectTcp/Connect has
     // no effect: call it after).
     void ShrinkReceiveBuffer(int bytes);
+    // Sends each frame at once, not after the last one's acknowledgement
+    // (TCP_NODELAY), as browsers do; once connected.
+    void SendAtOnce();
 
     // One whole frame of opcode, masked as a client's must be.
     bool SendFrame(Uint8 opcode, const std::vector<Uint8>& payload);

@@ -6,19 +6,22 @@ namespace test {
 
 namespace {
 
-ENetAddress Loopback(Uint16 port) {
+const Uint32 LOOPBACK = 0x7f000001;
+
+ENetAddress Address(Uint32 host, Uint16 port) {
     ENetAddress address;
-    address.host = ENET_HOST_TO_NET_32(0x7f000001);
+    address.host = ENET_HOST_TO_NET_32(host);
     address.port = port;
     return address;
 }
 
-ENetSocket OpenSocket(Uint16 port) {
+// Bound to host: the loopback, or any address to reach a server elsewhere.
+ENetSocket OpenSocket(Uint32 host, Uint16 port) {
     const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     if (socket == ENET_SOCKET_NULL) {
         return ENET_SOCKET_NULL;
     }
-    const ENetAddress address = Loopback(port);
+    const ENetAddress address = Address(host, port);
     if (enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1) != 0 ||
         enet_socket_bind(socket, &address) != 0) {
         enet_socket_destroy(socket);
@@ -35,6 +38,7 @@ UdpRelay::UdpRelay()
       serverSide(ENET_SOCKET_NULL),
       port(0),
       serverPort(0),
+      serverHost(LOOPBACK),
       haveClient(false),
       clientAddress(),
       relayed(0),
@@ -54,12 +58,12 @@ UdpRelay::~UdpRelay() {
 }
 
 bool UdpRelay::Open(Uint16 listenPort, Uint16 serverPort, const Impairment& impairment,
-                    std::string* error) {
+                    std::string* error, Uint32 serverHost) {
     // Starts Winsock on Windows; counted, so the engine's own use is unaffected.
     started = enet_initialize() == 0;
     if (started) {
-        clientSide = OpenSocket(listenPort);
-        serverSide = OpenSocket(0);
+        clientSide = OpenSocket(LOOPBACK, listenPort);
+        serverSide = OpenSocket(serverHost == LOOPBACK ? LOOPBACK : ENET_HOST_ANY, 0);
     }
     ENetAddress bound;
     if (clientSide == ENET_SOCKET_NULL || serverSide == ENET_SOCKET_NULL ||
@@ -69,6 +73,7 @@ bool UdpRelay::Open(Uint16 listenPort, Uint16 serverPort, const Impairment& impa
     }
     port = bound.port;
     this->serverPort = serverPort;
+    this->serverHost = serverHost;
     SetImpairment(impairment);
     return true;
 }
@@ -117,7 +122,7 @@ void UdpRelay::Receive(ENetSocket socket, bool toServer, Uint32 now) {
 void UdpRelay::Pump(Uint32 now) {
     Receive(clientSide, true, now);
     Receive(serverSide, false, now);
-    const ENetAddress server = Loopback(serverPort);
+    const ENetAddress server = Address(serverHost, serverPort);
     for (auto it = held.begin(); it != held.end();) {
         if (static_cast<Sint32>(now - it->due) < 0) {
             ++it;

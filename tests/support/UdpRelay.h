@@ -37,9 +37,11 @@ public:
     UdpRelay(const UdpRelay&) = delete;
     UdpRelay& operator=(const UdpRelay&) = delete;
 
-    // Listens on listenPort (0: any free one) and relays to serverPort.
+    // Listens on listenPort (0: any free one) and relays to serverPort on
+    // serverHost (IPv4, host byte order; the loopback unless a benchmark puts
+    // the server in a network namespace of its own).
     bool Open(Uint16 listenPort, Uint16 serverPort, const Impairment& impairment,
-              std::string* error);
+              std::string* error, Uint32 serverHost = 0x7f000001);
     Uint16 GetPort() const { return port; }
     void SetImpairment(const Impairment& impairment);
     // Takes in what arrived and sends on what is due at now (real ms).
@@ -63,6 +65,7 @@ private:
     ENetSocket serverSide;
     Uint16 port;
     Uint16 serverPort;
+    Uint32 serverHost;
     bool haveClient;
     ENetAddress clientAddress;
     Impairment impairment;
