@@ -15,30 +15,13 @@ SECONDS_OF_ATTACK=40
 # connections are fixed in number; ENet's queues are bounded.
 RSS_ALLOWANCE_KB=8192
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-    if [ -n "$server_pid" ]; then kill -9 "$server_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL (server hostile): $*" >&2
-    echo "--- the server's log:" >&2
-    cat "$work/server.out" >&2 || true
-    exit 1
-}
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=server_script.sh
+source "$here/server_script.sh"
+server_begin "server hostile"
 
 # Port 0: the server takes a free one and names it.
-"$server" --port 0 >"$work/server.out" 2>&1 &
-server_pid=$!
-deadline=$((SECONDS + 20))
-until grep -q 'listening on UDP port [1-9]' "$work/server.out"; do
-    kill -0 "$server_pid" 2>/dev/null || fail "the server ended at its start"
-    [ $SECONDS -lt $deadline ] || fail "the server did not say its port"
-    sleep 0.1
-done
-port=$(sed -n 's/.*listening on UDP port \([0-9]*\).*/\1/p' "$work/server.out" | head -n 1)
+server_start UDP "$server"
 
 status=0
 timeout -k 5 $((SECONDS_OF_ATTACK + 60)) "$hostile" "$port" "$server_pid" "$SECONDS_OF_ATTACK" \
@@ -61,10 +44,5 @@ echo "the server counted $counted malformed packets (sent: $sent)"
 [ -n "$counted" ] && [ "$counted" -gt 0 ] && [ "$counted" -le "$sent" ] ||
     fail "the server counted ${counted:-no} malformed packets of $sent"
 
-kill -TERM "$server_pid"
-status=0
-wait "$server_pid" || status=$?
-server_pid=""
-[ "$status" -eq 0 ] || fail "the server ended with status $status after SIGTERM"
-grep -q '^quellor-server stopped$' "$work/server.out" || fail "no line of the server's stop"
+server_stop
 echo "server hostile: all checks passed"

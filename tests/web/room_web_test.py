@@ -38,6 +38,7 @@ import websocket
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Timeout  # noqa: E402
+from checks import Checks  # noqa: E402
 
 START_LIMIT = 90
 STEP_LIMIT = 30
@@ -58,21 +59,6 @@ RELAY_LINE = "Reached the other player through the match server's relay!"
 RELAYED_CLOSING = "Path to the other player: relayed through the match server!"
 FIGURES_RE = re.compile(r"Network match: [0-9]+ steps played on both sides, 0 malformed packets "
                         r"dropped\. Relayed\. Round trip ([0-9]+) ms, .*!")
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok   " + what)
-        else:
-            self.failed += 1
-            print("FAIL " + what + (": " + detail if detail else ""))
-        return ok
 
 
 def wait(condition, what, limit):

@@ -31,6 +31,7 @@ import websocket
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, SiteServer, Timeout  # noqa: E402
+from checks import Checks  # noqa: E402
 
 # A loaded machine shares its two cores with the browser.
 START_LIMIT = 90
@@ -128,21 +129,6 @@ window.quellorCheck = (function() {
   };
 })();
 """
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok   " + what)
-        else:
-            self.failed += 1
-            print("FAIL " + what + (": " + detail if detail else ""))
-        return ok
 
 
 def log_count(browser, line):
